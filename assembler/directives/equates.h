@@ -1,0 +1,25 @@
+#pragma once
+// Equates, origin, radix, the RS counter, EXEC, FREE, NOFORWARD, LONG and the
+// names that are accepted with a warning only.
+
+#include <string>
+
+#include "assembler/driver/assembler_state.h"
+
+namespace karvelo {
+
+void equDirective(Assembler& a, std::string& label, std::string& operand);       // EQU, .EQU, EQUATE
+void setDirective(Assembler& a, std::string& label, std::string& operand);       // =, DEFL
+void orgDirective(Assembler& a, std::string& label, std::string& operand);       // ORG, .ORG
+void radixDirective(Assembler& a, std::string& label, std::string& operand);     // RADIX, .RADIX
+void rsresetDirective(Assembler& a, std::string& label, std::string& operand);   // RSRESET
+void rssetDirective(Assembler& a, std::string& label, std::string& operand);     // RSSET
+void rsbDirective(Assembler& a, std::string& label, std::string& operand);       // RS.B
+void rswDirective(Assembler& a, std::string& label, std::string& operand);       // RS.W
+void execDirective(Assembler& a, std::string& label, std::string& operand);      // EXEC, START
+void freeDirective(Assembler& a, std::string& label, std::string& operand);      // FREE
+void noforwardDirective(Assembler& a, std::string& label, std::string& operand); // NOFORWARD
+void longDirective(Assembler& a, std::string& label, std::string& operand);      // LONG
+void pdsDirective(Assembler& a, std::string& label, std::string& operand);       // BANK, DLOAD, ...
+
+}  // namespace karvelo

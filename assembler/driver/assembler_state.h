@@ -1,0 +1,126 @@
+#pragma once
+// The state of one assembly run.
+//
+// AssemblerState holds every field the assembler's parts share, under the
+// names the design gives them. One Assembler object owns the state of a run
+// together with the streams and platform objects the run is given, so that
+// many assemblies can run in one process (the tests do).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_text_reader.h"
+#include "platform/platform.h"
+
+namespace karvelo {
+
+// Markers returned by evaluateExpression when an expression used a label that
+// is not defined yet. Every caller treats a result of GLOBAL_FORWARD or more
+// as a forward reference.
+inline constexpr int32_t GLOBAL_FORWARD = 99999998;
+inline constexpr int32_t LOCAL_FORWARD = 99999999;
+
+// True for a result that stands for a forward reference.
+[[nodiscard]] constexpr bool isForward(int32_t value) { return value >= GLOBAL_FORWARD; }
+
+// The output image covers the addresses $0200 to $FFFF.
+inline constexpr int32_t IMAGE_BASE = 0x0200;
+inline constexpr int32_t IMAGE_SIZE = 0xFE00;  // 65024 bytes
+
+class SymbolTable;
+class MacroTable;
+struct LoopFrame;
+struct IncludeFrame;
+
+struct AssemblerState {
+  AssemblerState();
+  ~AssemblerState();
+  AssemblerState(const AssemblerState&) = delete;
+  AssemblerState& operator=(const AssemblerState&) = delete;
+
+  int16_t coreDump = 0;            // -c: core-dump output; ORG moves the fill index
+  int16_t verbose = 0;             // -v: progress messages
+  int16_t swapAngleOperators = 0;  // -bug: < and > exchange their meanings
+  std::unique_ptr<SymbolTable> globalSymbols;
+  std::unique_ptr<SymbolTable> localSymbols;  // the current local scope
+  std::unique_ptr<MacroTable> macroTable;
+  int32_t locationCounter = 512;
+  int32_t rsCounter = 0;
+  int32_t rsLimit = 99999999;
+  int32_t execAddress = 512;
+  uint16_t lineNumber = 0;  // last line read from the current source file
+  // The counts are kept in 32 bits so that a source with more than 32767
+  // errors still ends with a failing exit status.
+  int32_t errorCount = 0;
+  int32_t warningCount = 0;
+  int16_t definingMacro = 0;  // MACRO lines whose ENDM is still to come
+  int16_t macroDepth = 0;     // macro expansions in progress
+  int16_t skipDepth = 0;      // > 0 while a false branch is skipped
+  int16_t ifDepth = 0;        // open IF blocks
+  int16_t repeatCount = 1;    // set by REPEAT for the next statement
+  int16_t running = 1;
+  int16_t forceLong = 0;  // LONG: the next instruction takes its absolute form
+  int16_t noForwardGlobal = 0;
+  int16_t noForwardLocal = 0;
+  int16_t radix = 10;
+  int32_t freeTotal = 99999998;  // 99999998: no FREE seen
+  std::unique_ptr<platform::DosTextReader> sourceFile;  // null while closed
+  std::string lineBuffer;  // current line after comment removal or substitution
+  std::string sourceName;  // current source file (an include file while one is read)
+  std::string objectName;
+  std::string symbolName;
+  std::unique_ptr<LoopFrame> loopStack;  // innermost open DO loop
+  // Expression scanner: the text being read, the index of its next unread
+  // character, the current character (0 at the end) and the current token.
+  std::string exprText;
+  size_t exprCursor = 0;
+  int16_t lookahead = 0;
+  std::string tokenText;
+  bool usedGlobalForward = false;
+  bool usedLocalForward = false;
+  std::array<int16_t, 27> opcodeIndex{};  // first opcode row per letter A..Z, then 150
+  std::string macroArgText;
+  std::vector<uint8_t> outputBuffer;  // IMAGE_SIZE bytes once created
+  // The fill index is kept wider than 16 bits so that output running past the
+  // end of the image is dropped instead of wrapping over earlier bytes.
+  int32_t highWater = 0;
+  int32_t fillIndex = 0;
+  std::unique_ptr<IncludeFrame> includeStack;  // innermost suspended file
+};
+
+// What a run is given from outside.
+struct Io {
+  std::ostream& out;
+  platform::Platform platform;
+  // Bytes the run's tables, frames and stored lines may take before the run
+  // stops with "Out of memory". Keeps a source that never ends its own
+  // recursion from exhausting the machine.
+  int64_t memoryLimit = int64_t(2) << 30;
+};
+
+// Thrown to end a run at once (out of memory, a source that cannot be
+// reopened); runAssembly catches it.
+struct FatalStop {};
+
+struct Assembler {
+  Assembler(std::ostream& out, platform::Platform platform) : io{out, platform} {}
+
+  AssemblerState state;
+  Io io;
+  int64_t memoryUsed = 0;           // bytes charged against io.memoryLimit
+  bool outsideImageReported = false;  // output beyond the image was reported
+  bool stopped = false;             // the run ended through FatalStop
+};
+
+// Charges bytes against the run's memory limit; over the limit the run stops
+// through outOfMemory(what).
+void chargeMemory(Assembler& a, int64_t bytes, const char* what);
+// Gives back bytes charged before.
+void releaseMemory(Assembler& a, int64_t bytes);
+
+}  // namespace karvelo

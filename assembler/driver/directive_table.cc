@@ -1,0 +1,170 @@
+#include "assembler/driver/directive_table.h"
+
+#include "assembler/directives/conditionals.h"
+#include "assembler/directives/console.h"
+#include "assembler/directives/data.h"
+#include "assembler/directives/equates.h"
+#include "assembler/directives/repetition.h"
+#include "assembler/driver/run.h"
+#include "assembler/driver/source_reader.h"
+#include "assembler/macros/expansion.h"
+#include "assembler/macros/macro_table.h"
+#include "common/file_names.h"
+
+namespace karvelo {
+
+namespace {
+
+// clang-format off
+constexpr std::array<DirectiveEntry, DIRECTIVE_COUNT> rows{{
+    {".ASCII",    dbDirective,          1},
+    {".BLOCK",    dsDirective,          1},
+    {".BYTE",     byteDirective,        1},
+    {".END",      endDirective,         2},
+    {".ENDM",     endmDirective,       42},
+    {".EQU",      equDirective,         3},
+    {".INCLUDE",  enterInclude,         1},
+    {".LIST",     listingDirective,     1},
+    {".MACRO",    macroDirective,      32},
+    {".ORG",      orgDirective,         1},
+    {".RADIX",    radixDirective,       1},
+    {".TEXT",     dbDirective,          1},
+    {".WORD",     dwDirective,          1},
+    {"=",         setDirective,         3},
+    {"ASC",       dbDirective,          1},
+    {"ASK",       askDirective,         3},
+    {"BANK",      pdsDirective,         1},
+    {"BYTE",      byteDirective,        1},
+    {"CBM",       cbmDirective,         1},
+    {"DB",        dbDirective,          1},
+    {"DC",        dcDirective,          1},
+    {"DEFB",      dbDirective,          1},
+    {"DEFL",      setDirective,         3},
+    {"DEFM",      dbDirective,          1},
+    {"DEFS",      dsDirective,          1},
+    {"DEFW",      dwDirective,          1},
+    {"DFB",       dbDirective,          1},
+    {"DFM",       dbDirective,          1},
+    {"DFS",       dsDirective,          1},
+    {"DFW",       dwDirective,          1},
+    {"DH",        dhDirective,          1},
+    {"DHIGH",     dhDirective,          1},
+    {"DL",        dlDirective,          1},
+    {"DLOAD",     pdsDirective,         1},
+    {"DLOW",      dlDirective,          1},
+    {"DM",        dbDirective,          1},
+    {"DO",        doDirective,          2},
+    {"DOWNLOAD",  pdsDirective,         1},
+    {"DS",        dsDirective,          1},
+    {"DUMP",      dumpDirective,        1},
+    {"DW",        dwDirective,          1},
+    {"EJECT",     listingDirective,     1},
+    {"ELSE",      elseDirective,       26},
+    {"END",       endDirective,         2},
+    {"ENDIF",     endifDirective,      18},
+    {"ENDM",      endmDirective,       42},
+    {"EQU",       equDirective,         3},
+    {"EQUATE",    equDirective,         3},
+    {"EQUB",      dbDirective,          1},
+    {"ERROR",     errorDirective,       1},
+    {"EXEC",      execDirective,        1},
+    {"EXITM",     exitmDirective,       1},
+    {"FILE",      enterInclude,         1},
+    {"FREE",      freeDirective,        1},
+    {"HEX",       hexDirective,         1},
+    {"IF",        ifDirective,         10},
+    {"IFF",       iffDirective,        10},
+    {"IFS",       ifsDirective,        10},
+    {"INCBIN",    incbinDirective,      1},
+    {"INCLUDE",   enterInclude,         1},
+    {"LIST",      listingDirective,     1},
+    {"LISTOPT",   listingDirective,     1},
+    {"LLIST",     listingDirective,     1},
+    {"LLST",      listingDirective,     1},
+    {"LONG",      longDirective,        1},
+    {"LOOP",      loopDirective,        2},
+    {"LST",       listingDirective,     1},
+    {"LSTOPT",    listingDirective,     1},
+    {"MACRO",     macroDirective,      32},
+    {"NOFORWARD", noforwardDirective,   1},
+    {"ORG",       orgDirective,         1},
+    {"OUTPUT",    outputDirective,      1},
+    {"PAGE",      listingDirective,     1},
+    {"PRINT",     printDirective,       1},
+    {"PRINTER",   listingDirective,     1},
+    {"QUERY",     queryDirective,       3},
+    {"RADIX",     radixDirective,       1},
+    {"REPEAT",    repeatDirective,      1},
+    {"RS.B",      rsbDirective,         3},
+    {"RS.W",      rswDirective,         3},
+    {"RSRESET",   rsresetDirective,     1},
+    {"RSSET",     rssetDirective,       1},
+    {"SEND",      pdsDirective,         1},
+    {"SKIP",      pdsDirective,         1},
+    {"SKP",       listingDirective,     1},
+    {"START",     execDirective,        1},
+    {"STITLE",    listingDirective,     1},
+    {"STR",       dbDirective,          1},
+    {"STRING",    stringDirective,      1},
+    {"SUBTITLE",  listingDirective,     1},
+    {"SUBTTL",    listingDirective,     1},
+    {"SYMBOL",    symbolDirective,      1},
+    {"SYSTEM",    systemDirective,      1},
+    {"TEXT",      dbDirective,          1},
+    {"TITLE",     listingDirective,     1},
+    {"TTL",       listingDirective,     1},
+    {"UNTIL",     untilDirective,       2},
+    {"WARNING",   warningDirective,     1},
+    {"WIDTH",     listingDirective,     1},
+}};
+// clang-format on
+
+constexpr int compareNames(const char* x, const char* y) {
+  while (*x != '\0' && *x == *y) {
+    ++x;
+    ++y;
+  }
+  return static_cast<unsigned char>(*x) - static_cast<unsigned char>(*y);
+}
+
+constexpr bool sortedByName() {
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (compareNames(rows[i - 1].name, rows[i].name) >= 0) return false;
+  }
+  return true;
+}
+
+constexpr bool namesFit() {
+  for (const DirectiveEntry& row : rows) {
+    size_t len = 0;
+    while (row.name[len] != '\0') ++len;
+    if (len == 0 || len > 9) return false;
+  }
+  return true;
+}
+
+static_assert(sortedByName(), "the directive lookup needs the rows in byte order");
+static_assert(namesFit(), "directive names hold 1 to 9 characters");
+
+}  // namespace
+
+const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable = rows;
+
+int lookupDirective(std::string& operation) {
+  common::toUpperAscii(operation);
+  if (operation.size() > 9) return -1;
+  int low = 0, high = int(DIRECTIVE_COUNT) - 1;
+  while (low <= high) {
+    int middle = (low + high) / 2;
+    int order = compareNames(operation.c_str(), directiveTable[size_t(middle)].name);
+    if (order == 0) return middle;
+    if (order < 0) {
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return -1;
+}
+
+}  // namespace karvelo

@@ -1,0 +1,50 @@
+#pragma once
+// Source lines and include files. Only one source file is open at a time: the
+// including file is closed while an include file is read, then reopened and
+// repositioned.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "assembler/driver/assembler_state.h"
+
+namespace karvelo {
+
+// One suspended source file.
+struct IncludeFrame {
+  std::string name;      // the suspended file
+  int64_t position = 0;  // offset of its first unread character
+  uint16_t savedLineNumber = 0;
+  std::unique_ptr<SymbolTable> savedLocals;
+  int16_t savedMacroDepth = 0;
+  std::unique_ptr<IncludeFrame> next;  // the frame below
+};
+
+// Opens name as the current source file; false when it cannot be opened.
+[[nodiscard]] bool openSource(Assembler& a, const std::string& name);
+
+// Reads the next line into lineBuffer, comments removed, and counts it; at the
+// end of the file the line is " EOF".
+void readSourceLine(Assembler& a);
+
+// INCLUDE, FILE, .INCLUDE: reads the named file before going on.
+void enterInclude(Assembler& a, std::string& label, std::string& operand);
+
+// The end of the current file: back to the including file, or the end of the
+// assembly after the main file.
+void leaveSource(Assembler& a);
+
+// END: closes the current file and drops every suspended one.
+void closeAllSources(Assembler& a);
+
+// Resolves the forward references of the local tables saved by include
+// files, each while it is the current local table.
+void fixIncludeLocals(Assembler& a);
+
+// Read position of the current source file (0 when none is open).
+[[nodiscard]] int64_t sourcePosition(Assembler& a);
+// Moves the current source file back to a position sourcePosition returned.
+void repositionSource(Assembler& a, int64_t position);
+
+}  // namespace karvelo

@@ -1,0 +1,106 @@
+#include "assembler/driver/statement.h"
+
+#include "assembler/driver/directive_table.h"
+#include "assembler/encode/encoder.h"
+#include "assembler/macros/expansion.h"
+#include "assembler/macros/macro_table.h"
+#include "assembler/symbols/labels.h"
+
+namespace karvelo {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+void splitLine(std::string_view line, Statement& statement) {
+  size_t i = 0;
+  size_t n = line.size();
+  size_t start = i;
+  while (i < n && !isBlank(line[i])) ++i;
+  statement.label.assign(line.substr(start, i - start));
+  while (i < n && isBlank(line[i])) ++i;
+  start = i;
+  while (i < n && !isBlank(line[i])) ++i;
+  statement.operation.assign(line.substr(start, i - start));
+  while (i < n && isBlank(line[i])) ++i;
+  size_t end = n;
+  while (end > i && isBlank(line[end - 1])) --end;
+  statement.operand.assign(line.substr(i, end - i));
+}
+
+void processStatement(Assembler& a, Statement& st) {
+  AssemblerState& s = a.state;
+  int row = -1;
+  if (!findMacro(a, st.operation)) row = lookupDirective(st.operation);
+  int form = -1;
+  int blockClass = -1;
+  if (row >= 0) {
+    form = directiveTable[size_t(row)].flags & 7;
+    blockClass = directiveTable[size_t(row)].flags & 0xF8;
+  }
+
+  if (s.definingMacro != 0) {
+    if (blockClass == CLASS_MACRO) {
+      storeMacroLine(a, st.label, st.operation, st.operand);
+      s.definingMacro = int16_t(s.definingMacro + 1);
+    } else if (blockClass == CLASS_ENDM) {
+      s.definingMacro = int16_t(s.definingMacro - 1);
+      if (s.definingMacro == 0) {
+        if (!st.label.empty()) storeMacroLine(a, st.label, "", "");
+        endMacroDefinition(a);
+      } else {
+        storeMacroLine(a, st.label, st.operation, st.operand);
+      }
+    } else {
+      storeMacroLine(a, st.label, st.operation, st.operand);
+    }
+    return;
+  }
+
+  if (s.skipDepth != 0) {
+    if (blockClass == CLASS_IF) {
+      s.skipDepth = int16_t(s.skipDepth + 1);
+      s.ifDepth = int16_t(s.ifDepth + 1);
+    } else if (blockClass == CLASS_ENDIF) {
+      s.skipDepth = int16_t(s.skipDepth - 1);
+      s.ifDepth = int16_t(s.ifDepth - 1);
+    } else if (blockClass == CLASS_ELSE) {
+      if (s.skipDepth == 1) s.skipDepth = 0;
+    }
+    return;
+  }
+
+  if (blockClass == CLASS_MACRO) {
+    macroDirective(a, st.label, st.operand);
+    return;
+  }
+  if (form == FORM_LABEL) {
+    directiveTable[size_t(row)].handler(a, st.label, st.operand);
+    return;
+  }
+  defineLabel(a, st.label, s.locationCounter);
+  if (form == FORM_ONCE) {
+    directiveTable[size_t(row)].handler(a, st.label, st.operand);
+    return;
+  }
+
+  int16_t count = s.repeatCount;
+  s.repeatCount = 1;
+  while (count > 0) {
+    --count;
+    if (st.operation.empty()) {
+      // A blank or label-only line uses up the count and does nothing.
+    } else if (form == FORM_REPEATABLE) {
+      directiveTable[size_t(row)].handler(a, st.label, st.operand);
+    } else if (findMacro(a, st.operation)) {
+      callMacro(a, st.operation, st.operand);
+    } else {
+      encodeInstruction(a, st.operation, st.operand);
+      s.forceLong = 0;
+    }
+  }
+}
+
+}  // namespace karvelo

@@ -1,0 +1,30 @@
+#pragma once
+// The 151 documented instructions of the NMOS 6502, keyed by mnemonic plus
+// addressing-mode suffix ("LDA", "LDA#", "LDAZ", "LDAIY", ...), sorted by key.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace karvelo {
+
+struct OpcodeEntry {
+  const char* name;     // mnemonic and mode suffix, upper case
+  int16_t opcode;       // 0 to 255
+  int16_t operandSize;  // 0, 1, 2, or 3 for a relative branch
+};
+
+inline constexpr size_t OPCODE_COUNT = 151;
+
+extern const std::array<OpcodeEntry, OPCODE_COUNT> opcodeTable;
+
+// Fills index: entry k is the first row whose name begins with letter k
+// (A = 0); a letter without rows takes the next letter's entry; entry 26 is
+// the last row.
+void buildOpcodeIndex(std::array<int16_t, 27>& index);
+
+// Upper-cases name in place and returns its row, or -1.
+[[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);
+
+}  // namespace karvelo

@@ -1,0 +1,30 @@
+#pragma once
+// Macro expansion: a call pushes its arguments and a frame and opens a local
+// scope; the line loop then replays the body with argument references
+// substituted until the body ends or EXITM.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "assembler/driver/assembler_state.h"
+
+namespace karvelo {
+
+// Starts an expansion of the macro name with the call's operand.
+void callMacro(Assembler& a, std::string_view name, std::string_view operand);
+// Replays one line of the innermost expansion, or ends it.
+void nextMacroLine(Assembler& a);
+// Ends the innermost expansion.
+void endMacroCall(Assembler& a);
+// Writes text with its argument references replaced to lineBuffer.
+void substituteArguments(Assembler& a, std::string_view text);
+// The text of argument n as written in the call ("@n"), or nothing.
+[[nodiscard]] std::optional<std::string> argumentText(Assembler& a, int16_t n);
+// The decimal value of argument n ("@@n"), or nothing.
+[[nodiscard]] std::optional<std::string> argumentValue(Assembler& a, int16_t n);
+
+// EXITM: ends the innermost expansion.
+void exitmDirective(Assembler& a, std::string& label, std::string& operand);
+
+}  // namespace karvelo

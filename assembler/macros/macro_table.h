@@ -1,0 +1,73 @@
+#pragma once
+// Macro definitions: a closed hash table of 997 slots mapping macro names to
+// their stored lines, and the storing of a definition between MACRO and ENDM.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler/driver/assembler_state.h"
+
+namespace karvelo {
+
+inline constexpr int MACRO_SLOTS = 997;
+// A name is looked for along at most this many slots of its probe sequence.
+inline constexpr int MACRO_PROBES = 498;
+
+struct MacroSlot {
+  std::string name;                // empty: a free slot
+  std::vector<std::string> lines;  // "label\toperation\toperand" per stored line
+};
+
+// The arguments of one macro call.
+struct MacroArguments {
+  int16_t count = 0;        // values evaluated, 0 to 10
+  std::string operandText;  // the call's operand as written
+  std::array<int32_t, 10> values{};
+  std::unique_ptr<MacroArguments> next;  // the enclosing call's record
+};
+
+// One expansion in progress.
+struct MacroCall {
+  int16_t savedIfDepth = 0;
+  std::unique_ptr<SymbolTable> savedLocals;  // the caller's local table
+  // The body being replayed and the index of its next line; the body is done
+  // when nextLine reaches its end.
+  const std::vector<std::string>* body = nullptr;
+  size_t nextLine = 0;
+  std::unique_ptr<MacroCall> next;  // the enclosing expansion
+};
+
+class MacroTable {
+ public:
+  MacroTable();
+  int16_t currentSlot = -1;    // slot whose definition is being stored, or -1
+  bool hasLastLine = false;    // the open definition has stored a line
+  std::vector<MacroSlot> slots;  // MACRO_SLOTS entries
+  std::unique_ptr<MacroArguments> argumentStack;
+  std::unique_ptr<MacroCall> callStack;
+};
+
+// The slot that holds name, or -1 (and "Macro table full" after
+// MACRO_PROBES slots without a decision, when report is set).
+[[nodiscard]] int findMacroSlot(Assembler& a, std::string_view name, bool report);
+// True when name is a defined macro (case ignored).
+[[nodiscard]] bool findMacro(Assembler& a, std::string_view name);
+// Opens a definition under name.
+void beginMacroDefinition(Assembler& a, std::string_view name);
+// Appends "label\toperation\toperand" to the open definition.
+void storeMacroLine(Assembler& a, std::string_view label, std::string_view operation,
+                    std::string_view operand);
+// Closes the open definition.
+void endMacroDefinition(Assembler& a);
+
+// MACRO, .MACRO (while statements are executed): the label names the macro.
+void macroDirective(Assembler& a, std::string& label, std::string& operand);
+// ENDM, .ENDM outside a definition.
+void endmDirective(Assembler& a, std::string& label, std::string& operand);
+
+}  // namespace karvelo

@@ -1,0 +1,31 @@
+#include "assembler/symbols/labels.h"
+
+#include "assembler/symbols/forward_refs.h"
+#include "assembler/symbols/symbol_table.h"
+
+namespace karvelo {
+
+namespace {
+
+using Store = void (*)(Assembler&, SymbolTable&, std::string_view, int32_t);
+
+void define(Assembler& a, std::string_view label, int32_t value, Store store) {
+  AssemblerState& s = a.state;
+  if (!label.empty() && label[0] == '!') {
+    store(a, *s.localSymbols, label.substr(1), value);
+    return;
+  }
+  if (label.empty()) return;
+  // A global label ends the current local sub-scope.
+  resolveForwardRefs(a, *s.localSymbols);
+  clearSymbols(a, *s.localSymbols);
+  store(a, *s.globalSymbols, label, value);
+}
+
+}  // namespace
+
+void defineLabel(Assembler& a, std::string_view label, int32_t value) { define(a, label, value, addSymbol); }
+
+void setLabel(Assembler& a, std::string_view label, int32_t value) { define(a, label, value, assignSymbol); }
+
+}  // namespace karvelo

@@ -1,0 +1,22 @@
+#include "assembler/symbols/symbol_file.h"
+
+#include "assembler/driver/diagnostics.h"
+#include "common/format.h"
+#include "platform/text_writer.h"
+
+namespace karvelo {
+
+void writeSymbolFile(Assembler& a, const SymbolTable& table, const std::string& name) {
+  std::unique_ptr<platform::OutputFile> file = a.io.platform.files.create(name);
+  if (!file) {
+    say(a, "*** Cannot write symbols to file %s ***\n", name.c_str());
+    return;
+  }
+  platform::DosTextWriter writer(std::move(file));
+  for (const Symbol* symbol : table.chainOrder()) {
+    writer.write(common::format("%s\tequ\t%5ld\n", symbol->name.c_str(), long(symbol->value)));
+  }
+  if (!writer.close()) say(a, "*** Cannot write symbols to file %s ***\n", name.c_str());
+}
+
+}  // namespace karvelo

@@ -1,0 +1,171 @@
+#include "assembler/symbols/symbol_table.h"
+
+#include <algorithm>
+
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+
+namespace karvelo {
+
+namespace {
+
+inline unsigned char fold(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+bool sameName(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (fold(x[i]) != fold(y[i])) return false;
+  }
+  return true;
+}
+
+// The index hash: FNV-1a over the folded bytes. (The chain a label belongs
+// to, symbolHash, spreads names far too little to index by.)
+uint32_t indexHash(std::string_view name) {
+  uint32_t h = 2166136261u;
+  for (char c : name) {
+    h ^= fold(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+// What one table and one label cost against the run's memory limit: the
+// bucket array of a table, and a label's record with its name.
+constexpr int64_t TABLE_CHARGE = int64_t(SYMBOL_BUCKETS) * int64_t(sizeof(void*)) + int64_t(sizeof(SymbolTable));
+int64_t symbolCharge(std::string_view name) { return int64_t(sizeof(Symbol) + name.size() + 8); }
+
+}  // namespace
+
+int symbolHash(std::string_view name) {
+  uint32_t sum = 0;
+  for (char c : name) sum += fold(c);
+  return int(sum % SYMBOL_BUCKETS);
+}
+
+SymbolTable::SymbolTable() = default;
+
+size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
+  size_t mask = index_.size() - 1;
+  size_t slot = hash & mask;
+  for (;;) {
+    uint32_t entry = index_[slot];
+    if (entry == 0) return slot;
+    if (hashes_[entry - 1] == hash && sameName(entries_[entry - 1].name, name)) return slot;
+    slot = (slot + 1) & mask;
+  }
+}
+
+int32_t* SymbolTable::find(std::string_view name) {
+  if (entries_.empty()) return nullptr;
+  uint32_t hash = indexHash(name);
+  uint32_t entry = index_[slotFor(name, hash)];
+  return entry == 0 ? nullptr : &entries_[entry - 1].value;
+}
+
+void SymbolTable::grow() {
+  size_t size = index_.empty() ? 64 : index_.size() * 2;
+  index_.assign(size, 0);
+  size_t mask = size - 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t slot = hashes_[i] & mask;
+    while (index_[slot] != 0) slot = (slot + 1) & mask;
+    index_[slot] = uint32_t(i + 1);
+  }
+}
+
+void SymbolTable::insert(std::string_view name, int32_t value) {
+  if ((entries_.size() + 1) * 2 > index_.size()) grow();
+  uint32_t hash = indexHash(name);
+  size_t slot = slotFor(name, hash);
+  entries_.push_back(Symbol{std::string(name), value});
+  hashes_.push_back(hash);
+  index_[slot] = uint32_t(entries_.size());
+}
+
+void SymbolTable::clear() {
+  if (!entries_.empty()) {
+    if (index_.size() > 4 * 64 && index_.size() > entries_.size() * 8) {
+      // A table that once held many labels shrinks again.
+      index_.assign(64, 0);
+    } else {
+      size_t mask = index_.size() - 1;
+      for (uint32_t hash : hashes_) {
+        size_t slot = hash & mask;
+        while (index_[slot] != 0) {
+          index_[slot] = 0;
+          slot = (slot + 1) & mask;
+        }
+      }
+    }
+    entries_.clear();
+    hashes_.clear();
+  }
+  pendingRefs.clear();
+}
+
+std::vector<const Symbol*> SymbolTable::chainOrder() const {
+  std::vector<std::pair<int, size_t>> order;
+  order.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) order.emplace_back(symbolHash(entries_[i].name), i);
+  // Chain by chain; within a chain the newest definition comes first.
+  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second > y.second;
+  });
+  std::vector<const Symbol*> symbols;
+  symbols.reserve(order.size());
+  for (const auto& [bucket, i] : order) symbols.push_back(&entries_[i]);
+  return symbols;
+}
+
+std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what) {
+  chargeMemory(a, TABLE_CHARGE, what);
+  auto table = std::make_unique<SymbolTable>();
+  table->charged = TABLE_CHARGE;
+  return table;
+}
+
+int32_t findSymbol(SymbolTable& table, std::string_view name) {
+  int32_t* value = table.find(name);
+  return value ? *value : GLOBAL_FORWARD;
+}
+
+void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+  if (table.find(name)) {
+    reportError(a, REDEFINED_LABEL);
+    return;
+  }
+  int64_t charge = symbolCharge(name);
+  chargeMemory(a, charge, "Symbol table");
+  table.charged += charge;
+  table.insert(name, value);
+}
+
+void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+  if (int32_t* existing = table.find(name)) {
+    *existing = value;
+    return;
+  }
+  int64_t charge = symbolCharge(name);
+  chargeMemory(a, charge, "Symbol table");
+  table.charged += charge;
+  table.insert(name, value);
+}
+
+void clearSymbols(Assembler& a, SymbolTable& table) {
+  if (table.empty() && table.pendingRefs.empty()) return;
+  table.clear();
+  releaseMemory(a, table.charged - TABLE_CHARGE);
+  table.charged = TABLE_CHARGE;
+}
+
+void destroySymbols(Assembler& a, std::unique_ptr<SymbolTable>& table) {
+  if (!table) return;
+  releaseMemory(a, table->charged);
+  table.reset();
+}
+
+}  // namespace karvelo

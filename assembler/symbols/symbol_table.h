@@ -1,0 +1,93 @@
+#pragma once
+// Label tables.
+//
+// A SymbolTable maps label names (compared without regard to the case of the
+// ASCII letters) to signed 32-bit values, and carries the forward references
+// recorded against it. The tables behave as hash tables of 997 chains with
+// new entries at the head of their chain: that order is what the symbol file
+// shows. Lookups themselves go through a larger open-addressed index, so a
+// table with hundreds of thousands of labels stays fast, and emptying a table
+// costs work in proportion to what it holds, not to its 997 chains.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "assembler/driver/assembler_state.h"
+
+namespace karvelo {
+
+inline constexpr int SYMBOL_BUCKETS = 997;
+
+enum PatchKind : int16_t {
+  PatchLow = 1,     // one byte: bits 0 to 7 of the value
+  PatchWord = 2,    // bits 0 to 7, then bits 8 to 15 at the next index
+  PatchBranch = 3,  // one byte: value - (location + 2)
+  PatchHigh = 4,    // one byte: bits 8 to 15 of the value
+};
+
+// One operand whose value was not known when it was assembled.
+struct ForwardRef {
+  std::string text;       // the operand or item text to evaluate again
+  int32_t fillIndex = 0;  // output index of the first placeholder byte
+  uint16_t location = 0;  // low 16 bits of the location counter at recording
+  uint16_t line = 0;      // line number at recording
+  int16_t kind = 0;       // a PatchKind
+};
+
+struct Symbol {
+  std::string name;  // as written in the definition, without a leading "!"
+  int32_t value = 0;
+};
+
+// The chain a name hashes to: the sum of its bytes, with a-z folded to A-Z,
+// modulo 997.
+[[nodiscard]] int symbolHash(std::string_view name);
+
+class SymbolTable {
+ public:
+  SymbolTable();
+
+  // The value stored under name, or null.
+  [[nodiscard]] int32_t* find(std::string_view name);
+  // Enters a name that is not in the table yet.
+  void insert(std::string_view name, int32_t value);
+  // Removes every label and every pending reference.
+  void clear();
+  [[nodiscard]] bool empty() const { return entries_.empty(); }
+  [[nodiscard]] size_t size() const { return entries_.size(); }
+  // The labels in chain order: chain 0 to 996, newest first within a chain.
+  [[nodiscard]] std::vector<const Symbol*> chainOrder() const;
+  // Bytes this table has charged against the run's memory limit.
+  int64_t charged = 0;
+
+  // Pending forward references; the back is the most recent (the head of
+  // the list).
+  std::vector<ForwardRef> pendingRefs;
+
+ private:
+  void grow();
+  size_t slotFor(std::string_view name, uint32_t hash) const;
+
+  std::vector<Symbol> entries_;   // in order of definition
+  std::vector<uint32_t> hashes_;  // index hash of each entry
+  std::vector<uint32_t> index_;   // 0 = free, otherwise entry number + 1
+};
+
+// A new, empty table; what names the table for the out-of-memory message.
+[[nodiscard]] std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what);
+// The value of name, or GLOBAL_FORWARD when the table has no such label.
+[[nodiscard]] int32_t findSymbol(SymbolTable& table, std::string_view name);
+// Enters a new label; an existing one is reported as "Redefined label" and
+// keeps its value.
+void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
+// Like addSymbol, but an existing label simply takes the new value.
+void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
+// Frees every label and pending reference (without resolving anything).
+void clearSymbols(Assembler& a, SymbolTable& table);
+// clearSymbols, then frees the table itself.
+void destroySymbols(Assembler& a, std::unique_ptr<SymbolTable>& table);
+
+}  // namespace karvelo

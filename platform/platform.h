@@ -1,0 +1,101 @@
+#pragma once
+// What the three programs need from the system around them. Everything the
+// programs do with files, the console, commands and memory goes through these
+// interfaces; platform/posix/ implements them for Linux and the tests replace
+// them with in-memory fakes.
+//
+// File names are DOS-style: "\" and "/" both separate components, the device
+// NUL (in any case, with or without an extension) is the null device, and a
+// file to read that does not exist under its exact name is found by a
+// case-insensitive match of each component.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A file opened for reading in binary mode.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Reads up to size bytes into buffer; returns how many were read (0 at the
+  // end of the file or on a read error).
+  virtual size_t read(void* buffer, size_t size) = 0;
+  // Moves the read position to offset bytes from the start; false on failure.
+  virtual bool seek(int64_t offset) = 0;
+};
+
+// A file created for writing in binary mode.
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  // Writes size bytes; false when not all of them could be written.
+  virtual bool write(const void* data, size_t size) = 0;
+  // Flushes and closes the file; false when that fails.
+  virtual bool close() = 0;
+};
+
+// One entry found by a directory search.
+struct FoundFile {
+  std::string name;  // the name as stored in the directory (no directory part)
+  int64_t size = 0;  // length in bytes
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an ordinary file for reading; null when it cannot be opened.
+  virtual std::unique_ptr<InputFile> openRead(const std::string& name) = 0;
+  // Creates (or truncates) a file for writing under exactly this name; null
+  // when it cannot be created.
+  virtual std::unique_ptr<OutputFile> create(const std::string& name) = 0;
+  // Directory search: the ordinary, non-hidden files that match the DOS
+  // wildcard pattern (which may have a directory part), sorted by name
+  // without regard to case.
+  virtual std::vector<FoundFile> findFiles(const std::string& pattern) = 0;
+};
+
+// The person at the console.
+class Console {
+ public:
+  virtual ~Console() = default;
+  // One key without echo; an extended key arrives as 0 followed by a second
+  // code. Returns -1 at the end of input.
+  virtual int readKey() = 0;
+  // One line of standard input including its line feed when one was read;
+  // nothing at the end of input.
+  virtual std::optional<std::string> readLine() = 0;
+};
+
+// The command interpreter.
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // Runs a command line and waits for it; its status is not reported.
+  virtual void run(const std::string& commandLine) = 0;
+};
+
+// Facts about the machine.
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  // Free memory in bytes, as the system reports it.
+  virtual int64_t freeMemory() = 0;
+};
+
+// The pieces a program run is given.
+struct Platform {
+  FileSystem& files;
+  Console& console;
+  CommandRunner& commands;
+  SystemInfo& system;
+};
+
+// Reads a whole file into memory; nothing when it cannot be opened.
+[[nodiscard]] std::optional<std::string> readWholeFile(FileSystem& files, const std::string& name);
+
+}  // namespace platform

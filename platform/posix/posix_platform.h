@@ -1,0 +1,68 @@
+#pragma once
+// The Linux implementation of the platform interfaces.
+
+#include <iosfwd>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::posix {
+
+// Maps a DOS-style name to a Linux path: "\" becomes "/", and the device NUL
+// becomes /dev/null.
+[[nodiscard]] std::string toHostPath(const std::string& name);
+
+// Finds an existing path for a file to read: the exact name when it exists,
+// otherwise a case-insensitive match of each component. Returns the mapped
+// name unchanged when nothing matches.
+[[nodiscard]] std::string findExistingPath(const std::string& name);
+
+class PosixFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<InputFile> openRead(const std::string& name) override;
+  std::unique_ptr<OutputFile> create(const std::string& name) override;
+  std::vector<FoundFile> findFiles(const std::string& pattern) override;
+};
+
+// Keys and lines from standard input. Before it reads, the console flushes
+// the program's standard output so that a prompt is seen.
+class PosixConsole : public Console {
+ public:
+  explicit PosixConsole(std::ostream& out) : out_(out) {}
+  int readKey() override;
+  std::optional<std::string> readLine() override;
+
+ private:
+  std::ostream& out_;
+};
+
+// Runs command lines through /bin/sh -c after flushing the program's output,
+// so that the command's output comes after what was printed before it.
+class PosixCommandRunner : public CommandRunner {
+ public:
+  explicit PosixCommandRunner(std::ostream& out) : out_(out) {}
+  void run(const std::string& commandLine) override;
+
+ private:
+  std::ostream& out_;
+};
+
+class PosixSystemInfo : public SystemInfo {
+ public:
+  int64_t freeMemory() override;
+};
+
+// All four, for a program's main().
+class PosixPlatform {
+ public:
+  explicit PosixPlatform(std::ostream& out) : console_(out), commands_(out) {}
+  Platform platform() { return Platform{files_, console_, commands_, system_}; }
+
+ private:
+  PosixFileSystem files_;
+  PosixConsole console_;
+  PosixCommandRunner commands_;
+  PosixSystemInfo system_;
+};
+
+}  // namespace platform::posix
