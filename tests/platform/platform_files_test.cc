@@ -1,0 +1,128 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos_text_reader.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/text_writer.h"
+#include "platform/wildcard.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/golden_runner.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(platform::DosTextReader& reader) {
+  std::string text;
+  for (int c; (c = reader.get()) != platform::DosTextReader::END;) text += char(c);
+  return text;
+}
+
+TEST(DosTextReader, DropsCarriageReturnsAndStopsAtCtrlZ) {
+  testing_support::FakeFileSystem files;
+  files.files["a.txt"] = std::string("one\r\ntwo\r\n") + char(26) + "after";
+  platform::DosTextReader reader(files.openRead("a.txt"));
+  EXPECT_EQ("one\ntwo\n", readAll(reader));
+  EXPECT_EQ(platform::DosTextReader::END, reader.get());
+}
+
+TEST(DosTextReader, PositionsAreByteOffsets) {
+  testing_support::FakeFileSystem files;
+  files.files["a.txt"] = "ab\r\ncd\r\nef";
+  platform::DosTextReader reader(files.openRead("a.txt"));
+  for (int i = 0; i < 3; ++i) reader.get();  // a, b, \n (the CR is skipped)
+  int64_t position = reader.tell();
+  EXPECT_EQ(4, position);
+  EXPECT_EQ("cd\nef", readAll(reader));
+  platform::DosTextReader again(files.openRead("a.txt"));
+  ASSERT_TRUE(again.seek(position));
+  EXPECT_EQ("cd\nef", readAll(again));
+}
+
+TEST(DosTextWriter, WritesCrLfLineEnds) {
+  testing_support::FakeFileSystem files;
+  {
+    platform::DosTextWriter writer(files.create("out.txt"));
+    writer.write("a\nb\n");
+    EXPECT_TRUE(writer.close());
+  }
+  EXPECT_EQ("a\r\nb\r\n", files.files["out.txt"]);
+}
+
+TEST(Wildcard, DosRulesWithoutRegardToCase) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.c64", "GAME.C64", true},  {"*.c64", "game.c64", true}, {"*.c64", "game.prg", false},
+      {"*", "game", true},          {"*", "game.c64", false},    {"*.*", "game", true},
+      {"*.*", "a.b", true},         {"g?me.*", "GAME.X", true},  {"g?me.*", "gme.x", false},
+      {"game", "GAME", true},       {"game", "game.c64", false}, {"*.c*", "x.c64", true},
+      {"a*b.x", "aXXb.x", true},    {"a*b.x", "aXXc.x", false},  {"*.tar", "a.b.tar", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+    EXPECT_EQ(c.match, platform::matchesWildcard(c.pattern, c.name));
+  }
+}
+
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = testing_support::makeScratchDir();
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  fs::path dir_, old_;
+  platform::posix::PosixFileSystem files_;
+};
+
+TEST_F(PosixFiles, ReadsFindCaseInsensitiveMatchesPerComponent) {
+  testing_support::writeFileBytes(dir_ / "Sub" / "Prog.Asm", "x");
+  EXPECT_EQ("Sub/Prog.Asm", platform::posix::findExistingPath("sub\\PROG.asm"));
+  EXPECT_NE(nullptr, files_.openRead("SUB/prog.ASM"));
+  EXPECT_EQ(nullptr, files_.openRead("sub/missing.asm"));
+  EXPECT_EQ(nullptr, files_.openRead("sub"));  // a directory is not a file to read
+}
+
+TEST_F(PosixFiles, WritesUseTheExactNameAndNulDiscards) {
+  auto out = files_.create("Out.OBJ");
+  ASSERT_NE(nullptr, out);
+  EXPECT_TRUE(out->write("ab", 2));
+  EXPECT_TRUE(out->close());
+  EXPECT_TRUE(fs::exists(dir_ / "Out.OBJ"));
+  auto nul = files_.create("nul.sym");
+  ASSERT_NE(nullptr, nul);
+  EXPECT_TRUE(nul->write("ab", 2));
+  EXPECT_FALSE(fs::exists(dir_ / "nul.sym"));
+  EXPECT_EQ(nullptr, files_.create("no/such/dir/x.obj"));
+}
+
+TEST_F(PosixFiles, DirectorySearchListsOrdinaryVisibleFilesSorted) {
+  testing_support::writeFileBytes(dir_ / "b.c64", "12");
+  testing_support::writeFileBytes(dir_ / "A.C64", "1");
+  testing_support::writeFileBytes(dir_ / ".hidden.c64", "1");
+  testing_support::writeFileBytes(dir_ / "other.prg", "1");
+  fs::create_directory(dir_ / "dir.c64");
+  testing_support::writeFileBytes(dir_ / "Sub" / "x.c64", "123");
+  auto found = files_.findFiles("*.C64");
+  ASSERT_EQ(2u, found.size());
+  EXPECT_EQ("A.C64", found[0].name);
+  EXPECT_EQ("b.c64", found[1].name);
+  EXPECT_EQ(2, found[1].size);
+  auto inSub = files_.findFiles("sub\\*.c64");
+  ASSERT_EQ(1u, inSub.size());
+  EXPECT_EQ(3, inSub[0].size);
+}
+
+}  // namespace
