@@ -13,7 +13,7 @@ BORDER  EQU     $D020
         ORG     $0801
         DW      LINEEND         ; link to the next BASIC line
         DW      10              ; line number
-        DB      $9E," 2061",0   ; SYS 2061
+        DB      $9E,"2061",0    ; SYS 2061
 LINEEND DW      0               ; end of the BASIC program
 START   LDA     #2              ; red
         STA     BORDER

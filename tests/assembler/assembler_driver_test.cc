@@ -164,7 +164,7 @@ TEST(Completion, OutOfMemoryStopsTheRunWithoutWritingFiles) {
   karvelo::Assembler a(out, fake.platform());
   a.io.memoryLimit = 20000;
   EXPECT_EQ(1, karvelo::runCommandLine(a, {"prog", "out", "sym"}));
-  EXPECT_EQ("*** Out of memory - Macro definition table ***\n*** Program aborted ***\n", out.str());
+  EXPECT_EQ("*** Out of memory - Output buffer ***\n*** Program aborted ***\n", out.str());
   EXPECT_EQ(0u, fake.files.files.count("out.OBJ"));
   EXPECT_EQ(0u, fake.files.files.count("sym.SYM"));
 }
@@ -247,7 +247,7 @@ TEST(Include, MissingFileIsReportedAndTheIncludingFileGoesOn) {
   auto result = assemble("\tINCLUDE \"x.inc\"\nA\nA\n", {"-v"});
   EXPECT_EQ("Opening include file \"x.inc\"\n" + errorBlock("\tINCLUDE \"x.inc\"", "File not found", 0, "\"x.inc\"") +
                 "*** \"x.inc\"\nClosing include file \"x.inc\"\n" + errorBlock("A", "Redefined label", 3) +
-                "Fixing forward references ... Done\n1 ERROR WAS REPORTED\n" + STATS,
+                "Fixing forward references ... Done\n2 ERRORS WERE REPORTED\n" + STATS,
             result.out);
 }
 

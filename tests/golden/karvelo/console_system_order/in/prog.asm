@@ -1,0 +1,3 @@
+ SYSTEM echo hello
+ SYSTEM echo made > made.txt
+ PRINT "after"
