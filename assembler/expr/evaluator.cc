@@ -1,0 +1,286 @@
+#include "assembler/expr/evaluator.h"
+
+#include "assembler/directives/char_tables.h"
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+#include "assembler/expr/tokenizer.h"
+#include "assembler/symbols/symbol_table.h"
+
+namespace karvelo {
+
+namespace {
+
+// Nesting deeper than this (parentheses, unary minus, chained comparisons)
+// ends the evaluation with "Error in expression": a line of any length must
+// not be able to exhaust the stack. Sensible operands nest a handful of
+// levels at most.
+constexpr int MAX_NESTING = 500;
+
+constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
+constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
+constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
+constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
+
+// The value of a digit 0-9, A-F or a-f; -1 for any other character.
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+uint8_t petscii(char c) { return petsciiTable[static_cast<unsigned char>(c)]; }
+
+// One evaluation: recursive descent over the scanner's tokens, lowest
+// precedence first.
+class Evaluator {
+ public:
+  explicit Evaluator(Assembler& a) : a_(a), s_(a.state) {}
+
+  int32_t expression();
+  [[nodiscard]] bool tooDeep() const { return tooDeep_; }
+  [[nodiscard]] bool dividedByZero() const { return dividedByZero_; }
+
+ private:
+  int32_t relational();
+  int32_t additive();
+  int32_t term();
+  int32_t primary();
+  int32_t number(int base, int16_t badCharacterError);
+  int32_t label(bool local);
+
+  // Enters one more level of nesting; false (with the error reported and the
+  // rest of the text dropped) when that would be too deep.
+  bool descend();
+  void ascend() { --depth_; }
+
+  bool accept(std::string_view text) { return acceptToken(a_, text); }
+  void expect(std::string_view text) {
+    // Once the text was dropped, the closing tokens are missing by design.
+    if (!tooDeep_) expectToken(a_, text);
+  }
+
+  Assembler& a_;
+  AssemblerState& s_;
+  int depth_ = 0;
+  bool tooDeep_ = false;
+  bool dividedByZero_ = false;
+};
+
+bool Evaluator::descend() {
+  if (tooDeep_) return false;
+  if (depth_ >= MAX_NESTING) {
+    tooDeep_ = true;
+    reportError(a_, EXPRESSION_ERROR);
+    // Nothing more of this text is read: every level returns at once.
+    s_.exprCursor = s_.exprText.size();
+    s_.lookahead = 0;
+    s_.tokenText.clear();
+    return false;
+  }
+  ++depth_;
+  return true;
+}
+
+// expression: relational { ("&" | "|" | "~") relational }
+// "&" and "|" are single-character tokens, so "a&&b" reads as a AND a label
+// named "&", and the b is left over.
+int32_t Evaluator::expression() {
+  int32_t v = relational();
+  for (;;) {
+    if (accept("&")) {
+      v &= relational();
+    } else if (accept("|")) {
+      v |= relational();
+    } else if (accept("~")) {
+      v ^= relational();
+    } else {
+      return v;
+    }
+  }
+}
+
+// relational: ["<" | ">"] additive [comparison relational]
+// The right operand of a comparison is a whole relational again, so
+// comparisons group from the right.
+int32_t Evaluator::relational() {
+  bool low = false;
+  bool high = false;
+  if (accept("<")) {
+    (s_.swapAngleOperators ? high : low) = true;
+  } else if (accept(">")) {
+    (s_.swapAngleOperators ? low : high) = true;
+  }
+  int32_t v = additive();
+  if (low) v = int32_t(uint32_t(v) & 0xFF);
+  if (high) v = int32_t((uint32_t(v) >> 8) & 0xFF);
+
+  enum class Comparison { None, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
+  Comparison op = Comparison::None;
+  if (accept("=")) {
+    op = Comparison::Equal;
+  } else if (accept("<>")) {
+    op = Comparison::NotEqual;
+  } else if (accept("<")) {
+    op = Comparison::Less;
+  } else if (accept(">")) {
+    op = Comparison::Greater;
+  } else if (accept("<=")) {
+    op = Comparison::LessEqual;
+  } else if (accept(">=")) {
+    op = Comparison::GreaterEqual;
+  }
+  if (op == Comparison::None) return v;
+  if (!descend()) return 0;
+  int32_t w = relational();
+  ascend();
+  switch (op) {
+    case Comparison::Equal: return v == w;
+    case Comparison::NotEqual: return v != w;
+    case Comparison::Less: return v < w;
+    case Comparison::Greater: return v > w;
+    case Comparison::LessEqual: return v <= w;
+    case Comparison::GreaterEqual: return v >= w;
+    case Comparison::None: break;
+  }
+  return v;
+}
+
+// additive: term { ("-" | "+") term }
+int32_t Evaluator::additive() {
+  int32_t v = term();
+  for (;;) {
+    if (accept("-")) {
+      v = subtract(v, term());
+    } else if (accept("+")) {
+      v = add(v, term());
+    } else {
+      return v;
+    }
+  }
+}
+
+// term: primary { ("/" | "*") primary }
+// A zero divisor gives 0; whether that is an error is decided at the end of
+// the evaluation. The most negative value divided by -1 wraps to itself.
+int32_t Evaluator::term() {
+  int32_t v = primary();
+  for (;;) {
+    if (accept("/")) {
+      int32_t d = primary();
+      if (d == 0) {
+        dividedByZero_ = true;
+        v = 0;
+      } else if (d == -1) {
+        v = negate(v);
+      } else {
+        v /= d;
+      }
+    } else if (accept("*")) {
+      v = multiply(v, primary());
+    } else {
+      return v;
+    }
+  }
+}
+
+int32_t Evaluator::primary() {
+  const std::string& token = s_.tokenText;
+  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
+    return number(s_.radix, BAD_BINARY_CHARACTER);
+  }
+  if (!token.empty() && token[0] == '"') {
+    // A character constant: the first character is the low byte, a second
+    // one (if it is not the closing quote) the high byte.
+    int32_t v = token.size() > 1 ? petscii(token[1]) : 0;
+    if (token.size() > 2 && token[2] != '"') v += int32_t(petscii(token[2])) * 256;
+    nextToken(a_);
+    return v;
+  }
+  if (accept("'")) {
+    int32_t v = token.empty() ? petscii('\0') : petscii(token[0]);
+    nextToken(a_);
+    expect("'");
+    return v;
+  }
+  if (accept("(")) {
+    if (!descend()) return 0;
+    int32_t v = expression();
+    ascend();
+    expect(")");
+    return v;
+  }
+  if (accept("-")) {
+    if (!descend()) return 0;
+    int32_t v = negate(primary());
+    ascend();
+    return v;
+  }
+  if (accept("*")) return s_.locationCounter;
+  if (accept("%")) return number(2, BAD_BINARY_CHARACTER);
+  if (accept("$")) return number(16, BAD_HEX_CHARACTER);
+  if (accept("^")) {
+    bool local = accept("!");
+    int32_t v = label(local);
+    return int32_t(int16_t(uint16_t(uint32_t(v) >> 16)));
+  }
+  if (accept("!")) return label(true);
+  return label(false);
+}
+
+// The current token as a number in base; a character that is not a digit of
+// the base ends it with badCharacterError. The token is consumed either way.
+int32_t Evaluator::number(int base, int16_t badCharacterError) {
+  uint32_t v = 0;
+  for (char c : s_.tokenText) {
+    int digit = digitValue(c);
+    if (digit < 0 || digit >= base) {
+      reportError(a_, badCharacterError);
+      break;
+    }
+    v = v * uint32_t(base) + uint32_t(digit);
+  }
+  nextToken(a_);
+  return int32_t(v);
+}
+
+// The current token as a label of the global or the current local table. A
+// label that is not defined counts as 0 and marks the evaluation.
+int32_t Evaluator::label(bool local) {
+  SymbolTable* table = local ? s_.localSymbols.get() : s_.globalSymbols.get();
+  int32_t v = table ? findSymbol(*table, s_.tokenText) : GLOBAL_FORWARD;
+  if (v == GLOBAL_FORWARD) {
+    (local ? s_.usedLocalForward : s_.usedGlobalForward) = true;
+    v = 0;
+  }
+  nextToken(a_);
+  return v;
+}
+
+}  // namespace
+
+int32_t evaluateExpression(Assembler& a, std::string_view text) {
+  AssemblerState& s = a.state;
+  s.usedGlobalForward = false;
+  s.usedLocalForward = false;
+  startTokens(a, text);
+
+  Evaluator evaluator(a);
+  int32_t v = evaluator.expression();
+  if (evaluator.tooDeep()) return 0;
+
+  if (s.usedGlobalForward && s.usedLocalForward) reportError(a, MIXED_FORWARDS);
+  if (s.usedGlobalForward && s.noForwardGlobal) {
+    reportError(a, FORWARDS_DISABLED);
+  } else if (s.usedLocalForward && s.noForwardLocal) {
+    reportError(a, FORWARDS_DISABLED);
+  }
+  if (s.usedGlobalForward) return GLOBAL_FORWARD;
+  if (s.usedLocalForward) return LOCAL_FORWARD;
+  // A zero divisor is only an error when every label was known: an undefined
+  // label counts as 0 until the expression is evaluated again at the fix-up.
+  if (evaluator.dividedByZero()) reportError(a, EXPRESSION_ERROR);
+  return v;
+}
+
+}  // namespace karvelo

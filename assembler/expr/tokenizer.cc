@@ -1,0 +1,161 @@
+#include "assembler/expr/tokenizer.h"
+
+#include <array>
+#include <string>
+
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+
+namespace karvelo {
+
+namespace {
+
+constexpr std::array<CharClass, 256> buildClasses() {
+  std::array<CharClass, 256> classes{};
+  for (auto& c : classes) c = CharClass::None;
+  for (unsigned char c : std::string_view(" \t\n;")) classes[c] = CharClass::Separator;
+  classes['"'] = CharClass::Quote;
+  for (unsigned char c : std::string_view("<=>")) classes[c] = CharClass::Relational;
+  for (unsigned char c : std::string_view("!^*/+-%$()[]{},:@#&\\|'`~")) classes[c] = CharClass::Punctuation;
+  for (unsigned char c : std::string_view("._?")) classes[c] = CharClass::Word;
+  classes[0x9C] = CharClass::Word;  // the pound sign of code page 437
+  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharClass::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharClass::Word;
+  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharClass::Word;
+  return classes;
+}
+
+constexpr std::array<CharClass, 256> CLASSES = buildClasses();
+
+constexpr size_t countClass(CharClass wanted) {
+  size_t n = 0;
+  for (CharClass c : CLASSES) n += (c == wanted) ? 1 : 0;
+  return n;
+}
+
+static_assert(countClass(CharClass::Separator) == 4);
+static_assert(countClass(CharClass::Quote) == 1);
+static_assert(countClass(CharClass::Relational) == 3);
+static_assert(countClass(CharClass::Punctuation) == 24);
+static_assert(countClass(CharClass::Word) == 3 + 1 + 10 + 26 + 26);
+static_assert(CLASSES['\r'] == CharClass::None && CLASSES[0x7F] == CharClass::None && CLASSES[0x80] == CharClass::None);
+
+// Makes the next character of the text the lookahead; at the end of the text
+// (or at a zero byte, which ends it as well) the lookahead is 0 and the
+// cursor stays put.
+void readChar(AssemblerState& s) {
+  if (s.exprCursor < s.exprText.size() && s.exprText[s.exprCursor] != '\0') {
+    s.lookahead = int16_t(static_cast<unsigned char>(s.exprText[s.exprCursor]));
+    ++s.exprCursor;
+  } else {
+    s.lookahead = 0;
+  }
+}
+
+CharClass lookaheadClass(const AssemblerState& s) { return charClass(static_cast<unsigned char>(s.lookahead)); }
+
+void appendLookahead(AssemblerState& s) { s.tokenText.push_back(static_cast<char>(static_cast<unsigned char>(s.lookahead))); }
+
+bool sameText(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    unsigned char p = static_cast<unsigned char>(x[i]);
+    unsigned char q = static_cast<unsigned char>(y[i]);
+    if (p >= 'a' && p <= 'z') p = static_cast<unsigned char>(p - 'a' + 'A');
+    if (q >= 'a' && q <= 'z') q = static_cast<unsigned char>(q - 'a' + 'A');
+    if (p != q) return false;
+  }
+  return true;
+}
+
+// Ends the run of characters that follows a character of no class.
+bool endsStrayRun(int16_t c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+CharClass charClass(unsigned char c) { return CLASSES[c]; }
+
+void startTokens(Assembler& a, std::string_view text) {
+  AssemblerState& s = a.state;
+  // Copied first: text may point into a buffer the caller changes later (or
+  // into exprText itself).
+  std::string copy(text);
+  s.exprText.swap(copy);
+  s.exprCursor = 0;
+  s.lookahead = ' ';
+  nextToken(a);
+}
+
+void nextToken(Assembler& a) {
+  AssemblerState& s = a.state;
+  s.tokenText.clear();
+
+  // Separators, and a comment from ";" to the end of its line.
+  while (s.lookahead != 0 && lookaheadClass(s) == CharClass::Separator) {
+    if (s.lookahead == ';') {
+      while (s.lookahead != '\n' && s.lookahead != 0) readChar(s);
+    }
+    readChar(s);
+  }
+  if (s.lookahead == 0) return;
+
+  switch (lookaheadClass(s)) {
+    case CharClass::Quote:
+      // The string runs to its closing quote, or to the end of the text when
+      // it is not closed.
+      do {
+        appendLookahead(s);
+        readChar(s);
+      } while (s.lookahead != '"' && s.lookahead != 0);
+      if (s.lookahead == '"') appendLookahead(s);
+      readChar(s);
+      return;
+    case CharClass::Relational:
+      while (lookaheadClass(s) == CharClass::Relational) {
+        appendLookahead(s);
+        readChar(s);
+      }
+      return;
+    case CharClass::Punctuation:
+      appendLookahead(s);
+      readChar(s);
+      return;
+    case CharClass::Word:
+      while (lookaheadClass(s) == CharClass::Word) {
+        appendLookahead(s);
+        readChar(s);
+      }
+      return;
+    case CharClass::Separator:  // skipped above
+    case CharClass::None:
+      break;
+  }
+
+  // A character of no class. Its run up to the next blank, tab, line feed or
+  // carriage return still forms a token. A carriage return is never consumed:
+  // the token is empty and every later token of this text meets it again.
+  unsigned code = unsigned(static_cast<unsigned char>(s.lookahead));
+  reportError(a, UNKNOWN_CHARACTER);
+  say(a, "*** #%u (%c)\n", code, int(code));
+  while (!endsStrayRun(s.lookahead)) {
+    appendLookahead(s);
+    readChar(s);
+  }
+}
+
+bool acceptToken(Assembler& a, std::string_view text) {
+  if (!sameText(a.state.tokenText, text)) return false;
+  nextToken(a);
+  return true;
+}
+
+void expectToken(Assembler& a, std::string_view text) {
+  if (sameText(a.state.tokenText, text)) {
+    nextToken(a);
+    return;
+  }
+  reportError(a, UNEXPECTED_TOKEN);
+  say(a, "*** '%s' (Got '%s')\n", std::string(text).c_str(), a.state.tokenText.c_str());
+}
+
+}  // namespace karvelo
