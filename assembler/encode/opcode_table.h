@@ -1,6 +1,10 @@
 #pragma once
 // The 151 documented instructions of the NMOS 6502, keyed by mnemonic plus
 // addressing-mode suffix ("LDA", "LDA#", "LDAZ", "LDAIY", ...), sorted by key.
+//
+// Suffixes: none (absolute; implied for implied-only mnemonics; relative for
+// branches), "#" immediate, "A" accumulator, "IA" indirect, "IX" (zp,X),
+// "IY" (zp),Y, "X" abs,X, "XZ" zp,X, "Y" abs,Y, "YZ" zp,Y, "Z" zero page.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +21,7 @@ struct OpcodeEntry {
 
 inline constexpr size_t OPCODE_COUNT = 151;
 
+// The rows in ascending byte order of their names.
 extern const std::array<OpcodeEntry, OPCODE_COUNT> opcodeTable;
 
 // Fills index: entry k is the first row whose name begins with letter k
@@ -24,7 +29,8 @@ extern const std::array<OpcodeEntry, OPCODE_COUNT> opcodeTable;
 // the last row.
 void buildOpcodeIndex(std::array<int16_t, 27>& index);
 
-// Upper-cases name in place and returns its row, or -1.
+// Upper-cases name in place and returns its row, or -1. Only the rows of the
+// name's first letter are searched (binary search between index entries).
 [[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);
 
 }  // namespace karvelo

@@ -2,6 +2,12 @@
 // The output image: one byte for each address from $0200 to $FFFF, filled in
 // assembly order (plain mode) or at each byte's load address (core-dump mode),
 // and the object file written from it.
+//
+// Positions are image indexes (address - $0200 in core-dump mode). A byte
+// whose position lies outside the image (more than 65024 bytes in plain mode,
+// an address above $FFFF or a load address below $0200 in core-dump mode) is
+// dropped, never wrapped over earlier bytes; the first such byte of a run is
+// reported once and counted as one error.
 
 #include <cstdint>
 #include <string>
@@ -13,20 +19,22 @@ namespace karvelo {
 // Allocates and clears the image; fillIndex = highWater = 0.
 void createOutputBuffer(Assembler& a);
 // Stores the low 8 bits of value at fillIndex; fillIndex and locationCounter
-// grow by 1.
+// grow by 1 (also for a byte dropped outside the image).
 void emitByte(Assembler& a, int32_t value);
 // The current fillIndex.
 [[nodiscard]] int32_t getFillIndex(const Assembler& a);
 // Stores the low 8 bits of value at index without moving anything.
 void patchByte(Assembler& a, int32_t index, int32_t value);
-// Moves fillIndex to the image position of address (core-dump mode).
+// Keeps the greatest position reached in highWater, then moves fillIndex to
+// the image position of address ((address & $FFFF) - $0200, modulo 65536).
 void setOrigin(Assembler& a, int32_t address);
-// Prints the statistics line and writes the object file.
+// Prints the statistics line and writes the object file (the first
+// highWater bytes of the image).
 void writeObjectFile(Assembler& a, const std::string& name);
 // Writes the bytes of the addresses start to end - 1 to a new file.
 void writeStretch(Assembler& a, const std::string& name, int32_t start, int32_t end);
 // Reads up to count bytes of a binary file into the image at fillIndex;
-// fillIndex grows by count.
+// fillIndex grows by count. A missing file is error "File not found".
 void readBinary(Assembler& a, const std::string& name, int32_t count);
 
 }  // namespace karvelo

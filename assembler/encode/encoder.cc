@@ -1,0 +1,163 @@
+#include "assembler/encode/encoder.h"
+
+#include <string>
+
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+#include "assembler/encode/opcode_table.h"
+#include "assembler/expr/evaluator.h"
+#include "assembler/output/output_buffer.h"
+#include "assembler/symbols/forward_refs.h"
+#include "assembler/symbols/symbol_table.h"
+
+namespace karvelo {
+
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+
+// True when text begins with prefix, ignoring the case of ASCII letters.
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (upperAscii(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// True when text ends with suffix (given in upper case), ignoring case.
+bool endsWithNoCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && startsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
+  reportError(a, WRONG_SIZE);
+  say(a, "*** (%ld) for %s\n", long(value), row.name);
+}
+
+}  // namespace
+
+void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view operand) {
+  AssemblerState& s = a.state;
+  std::string key(mnemonic);
+  std::string_view work = operand;
+  const size_t n = operand.size();
+
+  // The operand's syntax gives the addressing-mode suffix of the key; the
+  // first form that matches decides.
+  if (n == 1 && upperAscii(operand[0]) == 'A') {
+    work = {};
+    key += 'A';
+  } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
+    work = operand.substr(1, n - 4);
+    key += "IY";
+  } else if (n >= 5 && endsWithNoCase(operand, ",X)") && operand[0] == '(') {
+    work = operand.substr(1, n - 4);
+    key += "IX";
+  } else if (n >= 1 && operand[0] == '#') {
+    work = operand.substr(1);
+    key += '#';
+  } else if (n >= 2 && endsWithNoCase(operand, ",X")) {
+    work = operand.substr(0, n - 2);
+    key += 'X';
+  } else if (n >= 2 && endsWithNoCase(operand, ",Y")) {
+    work = operand.substr(0, n - 2);
+    key += 'Y';
+  } else if (n >= 2 && mnemonic.size() == 3 && startsWithNoCase(mnemonic, "JMP") && operand[0] == '(' &&
+             operand[n - 1] == ')') {
+    work = operand.substr(1, n - 2);
+    key = "JMPIA";
+  }
+
+  const int32_t value = work.empty() ? NO_OPERAND : evaluateExpression(a, work);
+  const int b = findOpcode(s.opcodeIndex, key);
+
+  // Choose the row: a bare mnemonic may be the accumulator form; a value
+  // below 256 takes the zero-page form where one exists and LONG is not in
+  // force. A forward marker is above 255 and so keeps the absolute form.
+  int d = b;
+  if (value == NO_OPERAND) {
+    if (key.size() == 3) {
+      key += 'A';
+      int acc = findOpcode(s.opcodeIndex, key);
+      key.pop_back();
+      if (acc >= 0) d = acc;
+    }
+  } else if (!(b >= 0 && (opcodeTable[size_t(b)].operandSize != 2 || value >= 256 || s.forceLong != 0))) {
+    key += 'Z';
+    int zeroPage = findOpcode(s.opcodeIndex, key);
+    key.pop_back();
+    if (zeroPage >= 0) d = zeroPage;
+  }
+
+  if (d < 0) {
+    reportError(a, NOT_A_COMMAND);
+    say(a, "*** (%s)\n", key.c_str());
+    return;
+  }
+  if (value == GLOBAL_FORWARD) {
+    deferInstruction(a, *s.globalSymbols, d, work);
+  } else if (value == LOCAL_FORWARD) {
+    deferInstruction(a, *s.localSymbols, d, work);
+  } else {
+    emitInstruction(a, d, value);
+  }
+}
+
+void emitInstruction(Assembler& a, int row, int32_t value) {
+  const OpcodeEntry& entry = opcodeTable[size_t(row)];
+  switch (entry.operandSize) {
+    case 0:
+      if (value != NO_OPERAND) wrongSize(a, value, entry);
+      emitByte(a, entry.opcode);
+      break;
+    case 1:
+      if (value == NO_OPERAND || value >= 256) wrongSize(a, value, entry);
+      emitByte(a, entry.opcode);
+      emitByte(a, value & 0xFF);
+      break;
+    case 2:
+      if (value == NO_OPERAND) wrongSize(a, value, entry);
+      emitByte(a, entry.opcode);
+      emitByte(a, value & 0xFF);
+      emitByte(a, (value >> 8) & 0xFF);
+      break;
+    case 3: {
+      int32_t target = value;
+      if (value == NO_OPERAND) {
+        wrongSize(a, value, entry);
+        target = a.state.locationCounter;  // a branch to itself
+      }
+      // The offset counts from the byte after the two-byte instruction.
+      const int32_t offset = int32_t(uint32_t(target) - (uint32_t(a.state.locationCounter) + 2u));
+      if (offset < -128 || offset > 127) {
+        reportError(a, BRANCH_TOO_LONG);
+        say(a, "*** (%ld)\n", long(offset));
+      }
+      emitByte(a, entry.opcode);
+      emitByte(a, offset & 0xFF);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void deferInstruction(Assembler& a, SymbolTable& table, int row, std::string_view operandText) {
+  const OpcodeEntry& entry = opcodeTable[size_t(row)];
+  const AssemblerState& s = a.state;
+  if (entry.operandSize == 0) {
+    reportError(a, WRONG_SIZE);
+    emitByte(a, entry.opcode);
+    return;
+  }
+  // The record is made before the opcode goes out: its fill index is that of
+  // the operand byte, its location the address of the opcode.
+  const PatchKind kind = entry.operandSize == 1 ? PatchLow : entry.operandSize == 2 ? PatchWord : PatchBranch;
+  recordForwardRef(a, table, operandText, getFillIndex(a) + 1, s.locationCounter & 0xFFFF, s.lineNumber, kind);
+  emitByte(a, entry.opcode);
+  emitByte(a, 0);
+  if (entry.operandSize == 2) emitByte(a, 0);
+}
+
+}  // namespace karvelo

@@ -1,0 +1,4 @@
+	FREE	10
+	FREE	5
+	NOP
+	END	$C000
