@@ -101,6 +101,10 @@ struct Io {
   // stops with "Out of memory". Keeps a source that never ends its own
   // recursion from exhausting the machine.
   int64_t memoryLimit = int64_t(2) << 30;
+  // When not 0, the run stops reading after this many lines (file lines and
+  // replayed macro lines together), as if the source had ended there. Lets a
+  // harness bound a source that loops for ever.
+  int64_t lineLimit = 0;
 };
 
 // Thrown to end a run at once (out of memory, a source that cannot be
@@ -115,6 +119,7 @@ struct Assembler {
   int64_t memoryUsed = 0;           // bytes charged against io.memoryLimit
   bool outsideImageReported = false;  // output beyond the image was reported
   bool stopped = false;             // the run ended through FatalStop
+  int64_t linesHandled = 0;         // lines taken by the line loop so far
 };
 
 // Charges bytes against the run's memory limit; over the limit the run stops

@@ -66,6 +66,7 @@ void assemble(Assembler& a) {
 
   Statement statement;
   while (s.running) {
+    if (a.io.lineLimit != 0 && ++a.linesHandled > a.io.lineLimit) break;
     if (s.macroDepth != 0) {
       nextMacroLine(a);
       // An expansion count without an expansion would otherwise never end.
