@@ -1,0 +1,17 @@
+// DELOVAN, the 6502 disassembler: turns a raw memory image into source text
+// for karvelo.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "disassembler/run.h"
+#include "platform/posix/posix_platform.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  platform::posix::PosixPlatform posix(std::cout);
+  int status = delovan::delovanMain(args, std::cout, posix.platform());
+  std::cout.flush();
+  return status;
+}
