@@ -33,6 +33,9 @@ std::vector<GoldenParam> allCases() {
   return params;
 }
 
+// Shown by gtest in place of the raw bytes of the parameter.
+void PrintTo(const GoldenParam& param, std::ostream* os) { *os << param.dir.filename().string(); }
+
 class Golden : public ::testing::TestWithParam<GoldenParam> {};
 
 TEST_P(Golden, MatchesExpectedOutput) { testing_support::checkGoldenCase(GetParam().binary, GetParam().dir); }
