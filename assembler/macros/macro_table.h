@@ -52,6 +52,16 @@ class MacroTable {
   std::unique_ptr<MacroCall> callStack;
 };
 
+// Where a name stands along its probe sequence: its slot, the first free slot
+// (where a new definition would go), or neither within MACRO_PROBES slots.
+struct MacroProbe {
+  enum Outcome { Found, Free, Full };
+  Outcome outcome;
+  int slot;  // -1 when Full
+};
+// Probes h, h+1, h+1+2, ... (modulo MACRO_SLOTS) from symbolHash(name).
+[[nodiscard]] MacroProbe probeMacro(const MacroTable& table, std::string_view name);
+
 // The slot that holds name, or -1 (and "Macro table full" after
 // MACRO_PROBES slots without a decision, when report is set).
 [[nodiscard]] int findMacroSlot(Assembler& a, std::string_view name, bool report);

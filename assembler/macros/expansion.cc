@@ -1,0 +1,259 @@
+#include "assembler/macros/expansion.h"
+
+#include <limits>
+
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+#include "assembler/driver/statement.h"
+#include "assembler/expr/evaluator.h"
+#include "assembler/macros/macro_table.h"
+#include "assembler/symbols/forward_refs.h"
+#include "assembler/symbols/symbol_table.h"
+
+namespace karvelo {
+
+namespace {
+
+constexpr size_t MAX_ARGUMENTS = 10;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What the records of one call cost against the run's memory limit.
+int64_t argumentsCharge(const MacroArguments& arguments) {
+  return int64_t(sizeof(MacroArguments) + arguments.operandText.size());
+}
+constexpr int64_t CALL_CHARGE = int64_t(sizeof(MacroCall));
+
+// The text of the reference @n (state 1) or @@n (state 2), if it has one.
+std::optional<std::string> referenceText(Assembler& a, int state, int16_t n) {
+  return state == 1 ? argumentText(a, n) : argumentValue(a, n);
+}
+
+}  // namespace
+
+void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
+  AssemblerState& s = a.state;
+  MacroTable& table = *s.macroTable;
+  MacroProbe probe = probeMacro(table, name);
+  if (probe.outcome != MacroProbe::Found) {
+    reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL);
+    say(a, "*** %.*s\n", int(name.size()), name.data());
+    return;
+  }
+  // Expansions nested this deep can only come from a macro that calls itself
+  // without end; the depth counter must not wrap round to "no expansion".
+  if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
+
+  auto arguments = std::make_unique<MacroArguments>();
+  arguments->operandText.assign(operand);
+  chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
+  // Every comma cuts, brackets and quotes or not; a piece that is no valid
+  // expression simply stores what the evaluator makes of it.
+  if (!operand.empty()) {
+    size_t start = 0;
+    while (size_t(arguments->count) < MAX_ARGUMENTS) {
+      size_t comma = operand.find(',', start);
+      size_t end = comma == std::string_view::npos ? operand.size() : comma;
+      arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
+      arguments->count = int16_t(arguments->count + 1);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+  }
+  arguments->next = std::move(table.argumentStack);
+  table.argumentStack = std::move(arguments);
+
+  chargeMemory(a, CALL_CHARGE, "Macro calls");
+  auto call = std::make_unique<MacroCall>();
+  call->savedIfDepth = s.ifDepth;
+  call->body = &table.slots[size_t(probe.slot)].lines;
+  call->nextLine = 0;
+  call->savedLocals = std::move(s.localSymbols);
+  call->next = std::move(table.callStack);
+  table.callStack = std::move(call);
+
+  s.localSymbols = createSymbols(a, "Local labels for Macros");
+  s.macroDepth = int16_t(s.macroDepth + 1);
+}
+
+void nextMacroLine(Assembler& a) {
+  AssemblerState& s = a.state;
+  MacroCall* call = s.macroTable->callStack.get();
+  if (!call) {
+    reportError(a, SYSTEM_ERROR);
+    return;
+  }
+  if (!call->body || call->nextLine >= call->body->size()) {
+    endMacroCall(a);
+    return;
+  }
+  const std::string& stored = (*call->body)[call->nextLine];
+  if (s.skipDepth > 0) {
+    s.lineBuffer = stored;
+  } else {
+    substituteArguments(a, stored);
+  }
+  Statement statement;
+  splitLine(s.lineBuffer, statement);
+  // Past this line before it runs: a DO remembers the line after it, and a
+  // nested call or EXITM finds the frame already advanced.
+  call->nextLine += 1;
+  processStatement(a, statement);
+}
+
+void endMacroCall(Assembler& a) {
+  AssemblerState& s = a.state;
+  MacroTable& table = *s.macroTable;
+  if (!table.callStack) {
+    reportError(a, SYSTEM_ERROR);
+    return;
+  }
+  if (s.localSymbols) resolveForwardRefs(a, *s.localSymbols);
+  destroySymbols(a, s.localSymbols);
+
+  std::unique_ptr<MacroCall> call = std::move(table.callStack);
+  s.localSymbols = std::move(call->savedLocals);
+  s.macroDepth = int16_t(s.macroDepth - 1);
+  s.ifDepth = call->savedIfDepth;
+
+  if (table.argumentStack) {
+    std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
+    releaseMemory(a, argumentsCharge(*arguments));
+    table.argumentStack = std::move(arguments->next);
+  }
+  releaseMemory(a, CALL_CHARGE);
+  table.callStack = std::move(call->next);
+}
+
+void substituteArguments(Assembler& a, std::string_view text) {
+  // The stored text may be lineBuffer itself; work from a copy.
+  const std::string source(text);
+  std::string& line = a.state.lineBuffer;
+  line.clear();
+  int state = 0;  // 0 copying, 1 after "@", 2 after "@@"
+  int16_t n = 0;
+  for (char c : source) {
+    if (state == 0) {
+      if (c == '@') {
+        state = 1;
+        n = 0;
+      } else {
+        line += c;
+      }
+    } else if (c == '@') {
+      state = 2;
+    } else if (isDigit(c)) {
+      // Signed 16-bit arithmetic: a long run of digits wraps.
+      n = int16_t(uint16_t(uint16_t(n) * 10u + uint16_t(c - '0')));
+    } else {
+      std::optional<std::string> inserted = referenceText(a, state, n);
+      if (inserted) line += *inserted;
+      line += c;
+      state = 0;
+    }
+  }
+  if (state != 0) {
+    std::optional<std::string> inserted = referenceText(a, state, n);
+    if (inserted) line += *inserted;
+  }
+}
+
+std::optional<std::string> argumentText(Assembler& a, int16_t n) {
+  const MacroArguments* arguments = a.state.macroTable->argumentStack.get();
+  if (!arguments) {
+    reportError(a, NOT_INSIDE_MACRO);
+    return std::nullopt;
+  }
+  std::string& text = a.state.macroArgText;
+  if (n == 0) {
+    text = std::to_string(arguments->count);
+    return text;
+  }
+  if (n < 0) {
+    reportError(a, NEGATIVE_PARAMETER);
+    return std::nullopt;
+  }
+  if (n > arguments->count) return std::nullopt;
+
+  const std::string& operand = arguments->operandText;
+  size_t i = 0;
+  // Skip n - 1 commas outside square brackets.
+  int depth = 0;
+  for (int16_t commas = 0; i < operand.size() && commas < n - 1; ++i) {
+    char c = operand[i];
+    if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      ++commas;
+    }
+  }
+  while (i < operand.size() && isBlank(operand[i])) ++i;
+  depth = 0;
+  if (i < operand.size() && operand[i] == '[') {
+    ++i;
+    while (i < operand.size() && isBlank(operand[i])) ++i;
+    depth = 1;
+  }
+  // Copy up to a comma outside brackets. Trailing blanks are dropped, and so
+  // is a bracket that closes the argument when only blanks follow it.
+  text.clear();
+  size_t kept = 0;
+  for (; i < operand.size(); ++i) {
+    char c = operand[i];
+    if (c == ',' && depth == 0) break;
+    bool significant = !isBlank(c);
+    if (c == '[') {
+      ++depth;
+    } else if (c == ']') {
+      --depth;
+      if (depth == 0) significant = false;
+    }
+    text += c;
+    if (significant) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+std::optional<std::string> argumentValue(Assembler& a, int16_t n) {
+  const MacroArguments* arguments = a.state.macroTable->argumentStack.get();
+  if (!arguments) {
+    reportError(a, NOT_INSIDE_MACRO);
+    return std::nullopt;
+  }
+  std::string& text = a.state.macroArgText;
+  if (n == 0) {
+    text = std::to_string(arguments->count);
+    return text;
+  }
+  if (n < 0) {
+    reportError(a, NEGATIVE_PARAMETER);
+    return std::nullopt;
+  }
+  if (n > arguments->count) {
+    reportError(a, NOT_ENOUGH_PARAMETERS);
+    say(a, "*** %d needed when only %d available\n", int(n), int(arguments->count));
+    return std::nullopt;
+  }
+  int32_t value = arguments->values[size_t(n - 1)];
+  if (isForward(value)) {
+    reportError(a, FORWARD_IN_VALUE_PARAMETER);
+    value = 0;
+  }
+  text = std::to_string(value);
+  return text;
+}
+
+void exitmDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {
+  if (a.state.macroDepth > 0) {
+    endMacroCall(a);
+  } else {
+    reportError(a, EXITM_OUTSIDE_MACRO);
+  }
+}
+
+}  // namespace karvelo

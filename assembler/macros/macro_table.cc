@@ -1,0 +1,116 @@
+#include "assembler/macros/macro_table.h"
+
+#include "assembler/driver/diagnostics.h"
+#include "assembler/driver/messages.h"
+#include "assembler/symbols/symbol_table.h"
+
+namespace karvelo {
+
+namespace {
+
+unsigned char fold(char c) {
+  unsigned char u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+bool sameName(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (fold(x[i]) != fold(y[i])) return false;
+  }
+  return true;
+}
+
+// What a stored line costs against the run's memory limit.
+int64_t lineCharge(const std::string& line) { return int64_t(sizeof(std::string) + line.size()); }
+
+// Releases the lines a slot holds.
+void dropLines(Assembler& a, MacroSlot& slot) {
+  for (const std::string& line : slot.lines) releaseMemory(a, lineCharge(line));
+  slot.lines.clear();
+}
+
+}  // namespace
+
+MacroTable::MacroTable() : slots(MACRO_SLOTS) {}
+
+MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
+  int slot = symbolHash(name) % MACRO_SLOTS;
+  for (int step = 0; step < MACRO_PROBES; ++step) {
+    const MacroSlot& entry = table.slots[size_t(slot)];
+    if (entry.name.empty()) return {MacroProbe::Free, slot};
+    if (sameName(entry.name, name)) return {MacroProbe::Found, slot};
+    slot = (slot + step + 1) % MACRO_SLOTS;
+  }
+  return {MacroProbe::Full, -1};
+}
+
+int findMacroSlot(Assembler& a, std::string_view name, bool report) {
+  // An empty name can never be a macro (an empty-named slot counts as free);
+  // blank lines must not run into "Macro table full".
+  if (name.empty()) return -1;
+  MacroProbe probe = probeMacro(*a.state.macroTable, name);
+  if (probe.outcome == MacroProbe::Found) return probe.slot;
+  if (probe.outcome == MacroProbe::Full && report) {
+    reportError(a, MACRO_TABLE_FULL);
+    say(a, "*** %.*s\n", int(name.size()), name.data());
+  }
+  return -1;
+}
+
+bool findMacro(Assembler& a, std::string_view name) { return findMacroSlot(a, name, true) >= 0; }
+
+void beginMacroDefinition(Assembler& a, std::string_view name) {
+  MacroTable& table = *a.state.macroTable;
+  MacroProbe probe = probeMacro(table, name);
+  if (probe.outcome == MacroProbe::Found) {
+    reportError(a, REDEFINED_LABEL);
+    return;
+  }
+  if (probe.outcome == MacroProbe::Full) {
+    reportError(a, MACRO_TABLE_FULL);
+    return;
+  }
+  MacroSlot& slot = table.slots[size_t(probe.slot)];
+  // A definition under an empty name leaves its slot free, so the slot can be
+  // opened again; the new definition then replaces what was stored there.
+  dropLines(a, slot);
+  slot.name.assign(name);
+  table.currentSlot = int16_t(probe.slot);
+  table.hasLastLine = false;
+}
+
+void storeMacroLine(Assembler& a, std::string_view label, std::string_view operation,
+                    std::string_view operand) {
+  MacroTable& table = *a.state.macroTable;
+  if (table.currentSlot < 0) {
+    reportError(a, SYSTEM_ERROR);
+    return;
+  }
+  std::string line;
+  line.reserve(label.size() + operation.size() + operand.size() + 2);
+  line.append(label).append(1, '\t').append(operation).append(1, '\t').append(operand);
+  chargeMemory(a, lineCharge(line), "Macros");
+  MacroSlot& slot = table.slots[size_t(table.currentSlot)];
+  if (!table.hasLastLine) dropLines(a, slot);
+  slot.lines.push_back(std::move(line));
+  table.hasLastLine = true;
+}
+
+void endMacroDefinition(Assembler& a) {
+  MacroTable& table = *a.state.macroTable;
+  table.hasLastLine = false;
+  table.currentSlot = -1;
+}
+
+void macroDirective(Assembler& a, std::string& label, std::string& /*operand*/) {
+  // The operand is ignored: arguments are referred to by position.
+  beginMacroDefinition(a, label);
+  a.state.definingMacro = int16_t(a.state.definingMacro + 1);
+}
+
+void endmDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {
+  reportError(a, ENDM_WITHOUT_MACRO);
+}
+
+}  // namespace karvelo
