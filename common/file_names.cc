@@ -15,8 +15,6 @@ size_t componentStart(std::string_view name) {
   return 0;
 }
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::string getExtension(std::string_view name) {
@@ -43,18 +41,6 @@ bool isNullDevice(std::string_view name) {
   std::string_view last = name.substr(start);
   size_t dot = last.find('.');
   return equalsIgnoreCase(last.substr(0, dot), "NUL");
-}
-
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  }
-  return true;
-}
-
-void toUpperAscii(std::string& text) {
-  for (char& c : text) c = upperAscii(c);
 }
 
 }  // namespace common

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii_case.h"
+
 namespace common {
 
 // True for "\" and "/".
@@ -25,11 +27,5 @@ void setExtension(std::string& name, std::string_view ext);
 // True when name is the DOS null device: its last component, without any
 // extension, reads "NUL" in any case ("nul", "NUL.SYM", "dir/Nul.x").
 [[nodiscard]] bool isNullDevice(std::string_view name);
-
-// Compares two texts ignoring the case of the ASCII letters only.
-[[nodiscard]] bool equalsIgnoreCase(std::string_view a, std::string_view b);
-
-// Upper-cases the ASCII letters of text in place.
-void toUpperAscii(std::string& text);
 
 }  // namespace common

@@ -1,4 +1,5 @@
 #include "platform/wildcard.h"
+#include "common/ascii_case.h"
 
 #include <vector>
 
@@ -6,17 +7,12 @@ namespace platform {
 
 namespace {
 
-unsigned char fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
 // Matches one part with "*" and "?" (iterative, with backtracking to the
 // last star only, so it stays linear in practice).
 bool matchPart(std::string_view pattern, std::string_view text) {
   size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(text[t]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || common::foldAscii(pattern[p]) == common::foldAscii(text[t]))) {
       ++p;
       ++t;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -54,7 +50,7 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
 bool lessIgnoreCase(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();
   for (size_t i = 0; i < n; ++i) {
-    unsigned char x = fold(a[i]), y = fold(b[i]);
+    unsigned char x = common::foldAscii(a[i]), y = common::foldAscii(b[i]);
     if (x != y) return x < y;
   }
   return a.size() < b.size();

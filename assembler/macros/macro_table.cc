@@ -3,23 +3,11 @@
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
 namespace {
-
-unsigned char fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
-bool sameName(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (fold(x[i]) != fold(y[i])) return false;
-  }
-  return true;
-}
 
 // What a stored line costs against the run's memory limit.
 int64_t lineCharge(const std::string& line) { return int64_t(sizeof(std::string) + line.size()); }
@@ -39,7 +27,7 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   for (int step = 0; step < MACRO_PROBES; ++step) {
     const MacroSlot& entry = table.slots[size_t(slot)];
     if (entry.name.empty()) return {MacroProbe::Free, slot};
-    if (sameName(entry.name, name)) return {MacroProbe::Found, slot};
+    if (common::equalsIgnoreCase(entry.name, name)) return {MacroProbe::Found, slot};
     slot = (slot + step + 1) % MACRO_SLOTS;
   }
   return {MacroProbe::Full, -1};

@@ -4,30 +4,18 @@
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
 namespace {
-
-inline unsigned char fold(char c) {
-  unsigned char u = static_cast<unsigned char>(c);
-  return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
-}
-
-bool sameName(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    if (fold(x[i]) != fold(y[i])) return false;
-  }
-  return true;
-}
 
 // The index hash: FNV-1a over the folded bytes. (The chain a label belongs
 // to, symbolHash, spreads names far too little to index by.)
 uint32_t indexHash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (char c : name) {
-    h ^= fold(c);
+    h ^= common::foldAscii(c);
     h *= 16777619u;
   }
   return h;
@@ -42,7 +30,7 @@ int64_t symbolCharge(std::string_view name) { return int64_t(sizeof(Symbol) + na
 
 int symbolHash(std::string_view name) {
   uint32_t sum = 0;
-  for (char c : name) sum += fold(c);
+  for (char c : name) sum += common::foldAscii(c);
   return int(sum % SYMBOL_BUCKETS);
 }
 
@@ -54,7 +42,7 @@ size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
   for (;;) {
     uint32_t entry = index_[slot];
     if (entry == 0) return slot;
-    if (hashes_[entry - 1] == hash && sameName(entries_[entry - 1].name, name)) return slot;
+    if (hashes_[entry - 1] == hash && common::equalsIgnoreCase(entries_[entry - 1].name, name)) return slot;
     slot = (slot + 1) & mask;
   }
 }

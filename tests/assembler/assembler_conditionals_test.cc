@@ -11,16 +11,12 @@
 
 namespace {
 
+using testing_support::stats;
+using testing_support::errorBlock;
+using testing_support::errors;
 using testing_support::assemble;
 using testing_support::FakePlatform;
 using testing_support::hexBytes;
-
-std::string stats(size_t size) { return "Output:" + std::to_string(size) + " bytes   Exec:512   Memory:#\n"; }
-
-std::string errorBlock(const std::string& line, const std::string& message, int lineNumber, int location = 512) {
-  return "\n*** " + line + "\n*** " + message + " \n*** In line " + std::to_string(lineNumber) +
-         " of file prog.ASM at location " + std::to_string(location) + "\n";
-}
 
 TEST(BracketStrings, LaterStringsAreComparedWithTheFirst) {
   struct Case {

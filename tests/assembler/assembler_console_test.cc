@@ -13,28 +13,14 @@
 
 namespace {
 
+using testing_support::stats;
+using testing_support::errorBlock;
+using testing_support::warningBlock;
 using testing_support::assemble;
 using testing_support::AssembleResult;
 using testing_support::FakePlatform;
 using testing_support::hexBytes;
 using testing_support::runKarvelo;
-
-std::string stats(int bytes) { return "Output:" + std::to_string(bytes) + " bytes   Exec:512   Memory:#\n"; }
-
-std::string block(const char* mark, const std::string& line, const std::string& message, int lineNumber,
-                  int location = 512, const std::string& file = "prog.ASM") {
-  std::string m = mark;
-  return "\n" + m + " " + line + "\n" + m + " " + message + " \n" + m + " In line " + std::to_string(lineNumber) +
-         " of file " + file + " at location " + std::to_string(location) + "\n";
-}
-
-std::string errorBlock(const std::string& line, const std::string& message, int lineNumber, int location = 512) {
-  return block("***", line, message, lineNumber, location);
-}
-
-std::string warningBlock(const std::string& line, const std::string& message, int lineNumber) {
-  return block("+++", line, message, lineNumber);
-}
 
 // Assembles prog.asm into prog.OBJ with the symbol file prog.SYM, so that
 // label values can be read back.

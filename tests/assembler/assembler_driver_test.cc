@@ -10,6 +10,7 @@
 
 namespace {
 
+using testing_support::errorBlock;
 using testing_support::assemble;
 using testing_support::FakePlatform;
 using testing_support::runKarvelo;
@@ -32,13 +33,6 @@ const char* const USAGE =
     "The -v option cause verbose output.\n";
 
 const char* const STATS = "Output:0 bytes   Exec:512   Memory:#\n";
-
-// The text of an error block as the assembler prints it.
-std::string errorBlock(const std::string& line, const std::string& message, int lineNumber,
-                       const std::string& file = "prog.ASM", int location = 512) {
-  return "\n*** " + line + "\n*** " + message + " \n*** In line " + std::to_string(lineNumber) + " of file " + file +
-         " at location " + std::to_string(location) + "\n";
-}
 
 TEST(CommandLine, WithoutArgumentsPrintsTheUsageText) {
   FakePlatform fake;
@@ -238,14 +232,14 @@ TEST(Include, NestedFilesReturnInOrderWithTheirOwnNamesAndLineNumbers) {
   auto result = assemble(
       "M1\n\tINCLUDE a.inc\nM1\n", {},
       {{"a.inc", "A1\n\tINCLUDE b.inc\nA1\n"}, {"b.inc", "B1\nB1\n"}});
-  EXPECT_EQ(errorBlock("B1", "Redefined label", 2, "b.inc") + errorBlock("A1", "Redefined label", 3, "a.inc") +
+  EXPECT_EQ(errorBlock("B1", "Redefined label", 2, 512, "b.inc") + errorBlock("A1", "Redefined label", 3, 512, "a.inc") +
                 errorBlock("M1", "Redefined label", 3) + "3 ERRORS WERE REPORTED\n" + STATS,
             result.out);
 }
 
 TEST(Include, MissingFileIsReportedAndTheIncludingFileGoesOn) {
   auto result = assemble("\tINCLUDE \"x.inc\"\nA\nA\n", {"-v"});
-  EXPECT_EQ("Opening include file \"x.inc\"\n" + errorBlock("\tINCLUDE \"x.inc\"", "File not found", 0, "\"x.inc\"") +
+  EXPECT_EQ("Opening include file \"x.inc\"\n" + errorBlock("\tINCLUDE \"x.inc\"", "File not found", 0, 512, "\"x.inc\"") +
                 "*** \"x.inc\"\nClosing include file \"x.inc\"\n" + errorBlock("A", "Redefined label", 3) +
                 "Fixing forward references ... Done\n2 ERRORS WERE REPORTED\n" + STATS,
             result.out);

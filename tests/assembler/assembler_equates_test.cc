@@ -9,28 +9,13 @@
 
 namespace {
 
+using testing_support::stats;
+using testing_support::errorBlock;
+using testing_support::warningBlock;
 using testing_support::assemble;
 using testing_support::FakePlatform;
 using testing_support::hexBytes;
 using testing_support::runKarvelo;
-
-std::string stats(size_t size, long exec = 512) {
-  return "Output:" + std::to_string(size) + " bytes   Exec:" + std::to_string(exec) + "   Memory:#\n";
-}
-
-std::string block(const char* mark, const std::string& line, const std::string& message, int lineNumber,
-                  int location) {
-  return std::string("\n") + mark + " " + line + "\n" + mark + " " + message + " \n" + mark + " In line " +
-         std::to_string(lineNumber) + " of file prog.ASM at location " + std::to_string(location) + "\n";
-}
-
-std::string errorBlock(const std::string& line, const std::string& message, int lineNumber, int location = 512) {
-  return block("***", line, message, lineNumber, location);
-}
-
-std::string warningBlock(const std::string& line, const std::string& message, int lineNumber, int location = 512) {
-  return block("+++", line, message, lineNumber, location);
-}
 
 // A source, the bytes it assembles to, and the messages before the counts
 // (empty for a clean run).

@@ -10,32 +10,13 @@
 
 namespace {
 
+using testing_support::stats;
+using testing_support::errorBlock;
+using testing_support::errors;
+using testing_support::expectBytes;
+using testing_support::ByteCase;
 using testing_support::assemble;
 using testing_support::hexBytes;
-
-std::string stats(int bytes) { return "Output:" + std::to_string(bytes) + " bytes   Exec:512   Memory:#\n"; }
-
-std::string errorBlock(const std::string& line, const std::string& message, int lineNumber, int location = 512) {
-  return "\n*** " + line + "\n*** " + message + " \n*** In line " + std::to_string(lineNumber) +
-         " of file prog.ASM at location " + std::to_string(location) + "\n";
-}
-
-std::string errors(int count) {
-  return count == 1 ? "1 ERROR WAS REPORTED\n" : std::to_string(count) + " ERRORS WERE REPORTED\n";
-}
-
-struct ByteCase {
-  const char* what;
-  const char* source;
-  const char* bytes;
-};
-
-void expectBytes(const ByteCase& c) {
-  SCOPED_TRACE(c.what);
-  auto result = assemble(c.source);
-  EXPECT_EQ(0, result.status) << result.out;
-  EXPECT_EQ(c.bytes, hexBytes(result.object));
-}
 
 TEST(Repeat, CountsForTheNextStatementThatUsesThem) {
   const ByteCase cases[] = {

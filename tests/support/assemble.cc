@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "assembler/driver/run.h"
 #include "tests/support/golden_runner.h"
 
@@ -43,6 +45,41 @@ std::string hexBytes(const std::string& bytes) {
     text += digits[c & 15];
   }
   return text;
+}
+
+std::string stats(long bytes, long exec) {
+  return "Output:" + std::to_string(bytes) + " bytes   Exec:" + std::to_string(exec) + "   Memory:#\n";
+}
+
+namespace {
+
+std::string block(const std::string& mark, const std::string& line, const std::string& message, int lineNumber,
+                  int location, const std::string& file) {
+  return "\n" + mark + " " + line + "\n" + mark + " " + message + " \n" + mark + " In line " +
+         std::to_string(lineNumber) + " of file " + file + " at location " + std::to_string(location) + "\n";
+}
+
+}  // namespace
+
+std::string errorBlock(const std::string& line, const std::string& message, int lineNumber, int location,
+                       const std::string& file) {
+  return block("***", line, message, lineNumber, location, file);
+}
+
+std::string warningBlock(const std::string& line, const std::string& message, int lineNumber, int location,
+                         const std::string& file) {
+  return block("+++", line, message, lineNumber, location, file);
+}
+
+std::string errors(int count) {
+  return count == 1 ? "1 ERROR WAS REPORTED\n" : std::to_string(count) + " ERRORS WERE REPORTED\n";
+}
+
+void expectBytes(const ByteCase& c) {
+  SCOPED_TRACE(c.what);
+  AssembleResult result = assemble(c.source);
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ(c.bytes, hexBytes(result.object));
 }
 
 }  // namespace testing_support

@@ -30,4 +30,24 @@ struct AssembleResult {
 // Bytes as "A9 10 60" for readable comparisons.
 [[nodiscard]] std::string hexBytes(const std::string& bytes);
 
+// The statistics line for an object file of bytes bytes (Memory masked).
+[[nodiscard]] std::string stats(long bytes, long exec = 512);
+
+// An error block ("***") or a warning block ("+++") as the assembler prints it.
+[[nodiscard]] std::string errorBlock(const std::string& line, const std::string& message, int lineNumber,
+                                     int location = 512, const std::string& file = "prog.ASM");
+[[nodiscard]] std::string warningBlock(const std::string& line, const std::string& message, int lineNumber,
+                                       int location = 512, const std::string& file = "prog.ASM");
+
+// The error count line: "1 ERROR WAS REPORTED" or "n ERRORS WERE REPORTED".
+[[nodiscard]] std::string errors(int count);
+
+// A source that assembles without errors into exactly these bytes.
+struct ByteCase {
+  const char* what;
+  const char* source;
+  const char* bytes;  // as hexBytes shows them
+};
+void expectBytes(const ByteCase& c);
+
 }  // namespace testing_support
