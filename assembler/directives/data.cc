@@ -156,24 +156,7 @@ void dsDirective(Assembler& a, std::string&, std::string& operand) {
     if (known < values.size()) values[known] = value;
     ++known;
   }
-  int32_t count = values[0];
-  int32_t fill = values[1] & 0xFF;
-  // Once the output has run past the end of the image every further byte is
-  // dropped, so after the first dropped byte (which the output reports) the
-  // rest of a huge block only advances the counters as emitByte would.
-  while (count > 0) {
-    emitByte(a, fill);
-    --count;
-    if (getFillIndex(a) > IMAGE_SIZE) break;
-  }
-  if (count > 0) {
-    AssemblerState& s = a.state;
-    s.locationCounter = int32_t(uint32_t(s.locationCounter) + uint32_t(count));
-    // Held, like the output's own count of dropped bytes, far below overflow.
-    constexpr int64_t FILL_CEILING = 0x7FFF0000;
-    int64_t fillIndex = int64_t(s.fillIndex) + count;
-    s.fillIndex = int32_t(fillIndex < FILL_CEILING ? fillIndex : FILL_CEILING);
-  }
+  emitFill(a, values[1], values[0]);
 }
 
 }  // namespace karvelo

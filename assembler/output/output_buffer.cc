@@ -91,6 +91,22 @@ void emitByte(Assembler& a, int32_t value) {
   emitByteSlow(a, value);
 }
 
+void emitFill(Assembler& a, int32_t value, int32_t count) {
+  if (count <= 0) return;
+  AssemblerState& s = a.state;
+  ensureBuffer(a);
+  s.locationCounter = int32_t(uint32_t(s.locationCounter) + uint32_t(count));
+  const int64_t begin = s.fillIndex;
+  const int64_t end = begin + count;
+  if (begin < IMAGE_SIZE) {
+    int64_t stop = std::min<int64_t>(end, IMAGE_SIZE);
+    std::fill(s.outputBuffer.begin() + begin, s.outputBuffer.begin() + stop, uint8_t(value));
+    if (stop == IMAGE_SIZE) s.highWater = IMAGE_SIZE;
+  }
+  if (end > IMAGE_SIZE) reportOutsideImage(a);
+  s.fillIndex = int32_t(std::min<int64_t>(end, FILL_LIMIT));
+}
+
 int32_t getFillIndex(const Assembler& a) { return a.state.fillIndex; }
 
 void patchByte(Assembler& a, int32_t index, int32_t value) {

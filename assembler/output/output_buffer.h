@@ -21,6 +21,9 @@ void createOutputBuffer(Assembler& a);
 // Stores the low 8 bits of value at fillIndex; fillIndex and locationCounter
 // grow by 1 (also for a byte dropped outside the image).
 void emitByte(Assembler& a, int32_t value);
+// Emits count copies of the low 8 bits of value, as count emitByte calls
+// would; nothing for a count of zero or less.
+void emitFill(Assembler& a, int32_t value, int32_t count);
 // The current fillIndex.
 [[nodiscard]] int32_t getFillIndex(const Assembler& a);
 // Stores the low 8 bits of value at index without moving anything.
