@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -29,6 +30,12 @@ class DosTextReader {
     }
   }
 
+  // Reads the characters up to the next line feed into line (carriage returns
+  // dropped, the line feed not stored). Returns true when a line feed ended
+  // the line, false at the end of the file, where line holds whatever came
+  // after the last line feed.
+  bool getLine(std::string& line);
+
   // Byte offset of the first character not yet read.
   [[nodiscard]] int64_t tell() const { return base_ + int64_t(pos_); }
 
@@ -44,6 +51,8 @@ class DosTextReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   int64_t base_ = 0;  // file offset of buffer_[0]
+  size_t nextCr_ = 0;     // index of the next carriage return in the buffer, or len_
+  size_t nextCtrlZ_ = 0;  // index of the first Ctrl-Z in the buffer, or len_
 };
 
 }  // namespace platform

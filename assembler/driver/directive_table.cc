@@ -144,6 +144,25 @@ constexpr bool namesFit() {
 }
 
 static_assert(sortedByName(), "the directive lookup needs the rows in byte order");
+
+// The rows whose names begin with each character: first row and one past the
+// last (equal when there are none), so that a search looks at those alone.
+struct RowRange {
+  uint8_t first = 0;
+  uint8_t end = 0;
+};
+
+constexpr std::array<RowRange, 256> buildRanges() {
+  std::array<RowRange, 256> ranges{};
+  for (size_t i = rows.size(); i-- > 0;) {
+    RowRange& r = ranges[static_cast<unsigned char>(rows[i].name[0])];
+    if (r.end == 0) r.end = uint8_t(i + 1);
+    r.first = uint8_t(i);
+  }
+  return ranges;
+}
+
+constexpr std::array<RowRange, 256> RANGES = buildRanges();
 static_assert(namesFit(), "directive names hold 1 to 9 characters");
 
 }  // namespace
@@ -152,8 +171,9 @@ const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable = rows;
 
 int lookupDirective(std::string& operation) {
   common::toUpperAscii(operation);
-  if (operation.size() > 9) return -1;
-  int low = 0, high = int(DIRECTIVE_COUNT) - 1;
+  if (operation.empty() || operation.size() > 9) return -1;
+  const RowRange& range = RANGES[static_cast<unsigned char>(operation[0])];
+  int low = range.first, high = int(range.end) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
     int order = compareNames(operation.c_str(), directiveTable[size_t(middle)].name);

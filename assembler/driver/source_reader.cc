@@ -1,5 +1,7 @@
 #include "assembler/driver/source_reader.h"
 
+#include <array>
+
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
 #include "assembler/symbols/forward_refs.h"
@@ -11,7 +13,38 @@ namespace {
 
 constexpr int DEL = 127;
 
+// The characters that make a line more than a plain copy: comments, quotes,
+// NUL and DEL.
+constexpr std::array<bool, 256> buildNeedsWork() {
+  std::array<bool, 256> table{};
+  table[size_t(';')] = table[size_t('"')] = table[0] = table[DEL] = true;
+  return table;
+}
+constexpr std::array<bool, 256> NEEDS_WORK = buildNeedsWork();
+
 int64_t frameCharge(const IncludeFrame& frame) { return int64_t(sizeof(IncludeFrame) + frame.name.size()); }
+
+// Removes comments from line in place. A double quote is kept outside
+// comments and inverts the in-quote state everywhere; a semicolon outside
+// quotes starts a comment, which a DEL outside quotes ends again.
+void stripComments(std::string& line) {
+  bool inComment = false;
+  bool inQuote = false;
+  size_t kept = 0;
+  for (char c : line) {
+    if (c == '"') {
+      if (!inComment) line[kept++] = c;
+      inQuote = !inQuote;
+    } else if (inComment) {
+      if (c == char(DEL) && !inQuote) inComment = false;
+    } else if (c == ';' && !inQuote) {
+      inComment = true;
+    } else {
+      line[kept++] = c;
+    }
+  }
+  line.resize(kept);
+}
 
 }  // namespace
 
@@ -32,36 +65,38 @@ void readSourceLine(Assembler& a) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   std::string& line = s.lineBuffer;
-  line.clear();
   platform::DosTextReader* file = s.sourceFile.get();
-  if (!file) {
+  if (!file || !file->getLine(line)) {
+    // A last line without a line end is not assembled.
     line = " EOF";
     return;
   }
-  bool inComment = false;
-  bool inQuote = false;
-  for (;;) {
-    int c = file->get();
-    if (c == '\n') break;
-    if (c == platform::DosTextReader::END) {
-      // A last line without a line end is not assembled.
-      line = " EOF";
-      return;
-    }
-    if (c == '"') {
-      if (!inComment) line += '"';
-      inQuote = !inQuote;
-    } else if (inComment) {
-      if (c == DEL && !inQuote) inComment = false;
-    } else if (c == ';' && !inQuote) {
-      inComment = true;
+  // Most lines hold none of the characters that need more work.
+  size_t special = 0;
+  while (special < line.size() && !NEEDS_WORK[static_cast<unsigned char>(line[special])]) ++special;
+  if (special < line.size()) {
+    // The line is a zero-terminated text: a NUL byte ends it.
+    size_t nul = line.find('\0', special);
+    if (nul != std::string::npos) line.resize(nul);
+    special = line.find_first_of(";\"", special);
+  }
+  if (special < line.size()) {
+    if (line.find(char(DEL), special) == std::string::npos) {
+      // Without a DEL a comment runs to the end of the line: the line ends
+      // at the first semicolon outside double quotes.
+      bool inQuote = false;
+      for (; special != std::string::npos; special = line.find_first_of(";\"", special + 1)) {
+        if (line[special] == '"') {
+          inQuote = !inQuote;
+        } else if (!inQuote) {
+          line.resize(special);
+          break;
+        }
+      }
     } else {
-      line += char(c);
+      stripComments(line);
     }
   }
-  // The line is a zero-terminated text: a NUL byte ends it.
-  size_t nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
   if (!line.empty() && line[0] == '*') line.clear();
 }
 

@@ -15,6 +15,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 void splitLine(std::string_view line, Statement& statement) {
+  if (line.empty()) {
+    statement.label.clear();
+    statement.operation.clear();
+    statement.operand.clear();
+    return;
+  }
   size_t i = 0;
   size_t n = line.size();
   size_t start = i;

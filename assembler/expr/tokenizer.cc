@@ -5,6 +5,7 @@
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
@@ -56,18 +57,6 @@ CharClass lookaheadClass(const AssemblerState& s) { return charClass(static_cast
 
 void appendLookahead(AssemblerState& s) { s.tokenText.push_back(static_cast<char>(static_cast<unsigned char>(s.lookahead))); }
 
-bool sameText(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  for (size_t i = 0; i < x.size(); ++i) {
-    unsigned char p = static_cast<unsigned char>(x[i]);
-    unsigned char q = static_cast<unsigned char>(y[i]);
-    if (p >= 'a' && p <= 'z') p = static_cast<unsigned char>(p - 'a' + 'A');
-    if (q >= 'a' && q <= 'z') q = static_cast<unsigned char>(q - 'a' + 'A');
-    if (p != q) return false;
-  }
-  return true;
-}
-
 // Ends the run of characters that follows a character of no class.
 bool endsStrayRun(int16_t c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,10 +66,9 @@ CharClass charClass(unsigned char c) { return CLASSES[c]; }
 
 void startTokens(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
-  // Copied first: text may point into a buffer the caller changes later (or
-  // into exprText itself).
-  std::string copy(text);
-  s.exprText.swap(copy);
+  // Copied first: text may point into a buffer the caller changes later.
+  // (assign copes with text that lies inside exprText itself.)
+  s.exprText.assign(text);
   s.exprCursor = 0;
   s.lookahead = ' ';
   nextToken(a);
@@ -120,12 +108,18 @@ void nextToken(Assembler& a) {
       appendLookahead(s);
       readChar(s);
       return;
-    case CharClass::Word:
-      while (lookaheadClass(s) == CharClass::Word) {
-        appendLookahead(s);
-        readChar(s);
-      }
+    case CharClass::Word: {
+      // The lookahead is the character just before the cursor; the run is
+      // taken in one piece.
+      const std::string& text = s.exprText;
+      size_t start = s.exprCursor - 1;
+      size_t end = s.exprCursor;
+      while (end < text.size() && CLASSES[static_cast<unsigned char>(text[end])] == CharClass::Word) ++end;
+      s.tokenText.assign(text, start, end - start);
+      s.exprCursor = end;
+      readChar(s);
       return;
+    }
     case CharClass::Separator:  // skipped above
     case CharClass::None:
       break;
@@ -144,13 +138,13 @@ void nextToken(Assembler& a) {
 }
 
 bool acceptToken(Assembler& a, std::string_view text) {
-  if (!sameText(a.state.tokenText, text)) return false;
+  if (!common::equalsIgnoreCase(a.state.tokenText, text)) return false;
   nextToken(a);
   return true;
 }
 
 void expectToken(Assembler& a, std::string_view text) {
-  if (sameText(a.state.tokenText, text)) {
+  if (common::equalsIgnoreCase(a.state.tokenText, text)) {
     nextToken(a);
     return;
   }

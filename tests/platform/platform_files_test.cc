@@ -126,3 +126,54 @@ TEST_F(PosixFiles, DirectorySearchListsOrdinaryVisibleFilesSorted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DosTextReader, LinesAcrossBufferEndsWithCarriageReturnsAndCtrlZ) {
+  testing_support::FakeFileSystem files;
+  // Long enough to cross the reader's buffer several times.
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "line " + std::to_string(i) + std::string(size_t(i % 7), 'x');
+    expected.push_back(line);
+    text += line + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r\r\n");
+  }
+  text += "last without end";
+  files.files["a.txt"] = text;
+  platform::DosTextReader reader(files.openRead("a.txt"));
+  std::string line;
+  for (const std::string& want : expected) {
+    ASSERT_TRUE(reader.getLine(line));
+    ASSERT_EQ(want, line);
+  }
+  EXPECT_FALSE(reader.getLine(line));
+  EXPECT_EQ("last without end", line);
+
+  files.files["z.txt"] = std::string("a\r\nb") + char(26) + "c\n";
+  platform::DosTextReader z(files.openRead("z.txt"));
+  EXPECT_TRUE(z.getLine(line));
+  EXPECT_EQ("a", line);
+  EXPECT_FALSE(z.getLine(line));
+  EXPECT_EQ("b", line);
+  EXPECT_FALSE(z.getLine(line));
+  EXPECT_EQ("", line);
+}
+
+TEST(DosTextReader, GetLineAfterSeekAndAfterSingleCharacters) {
+  testing_support::FakeFileSystem files;
+  files.files["a.txt"] = "ab\r\ncd\r\nef\r\n";
+  platform::DosTextReader reader(files.openRead("a.txt"));
+  EXPECT_EQ('a', reader.get());
+  EXPECT_EQ('b', reader.get());
+  EXPECT_EQ('\n', reader.get());  // the carriage return is dropped
+  std::string line;
+  EXPECT_TRUE(reader.getLine(line));
+  EXPECT_EQ("cd", line);
+  ASSERT_TRUE(reader.seek(4));
+  EXPECT_TRUE(reader.getLine(line));
+  EXPECT_EQ("cd", line);
+  EXPECT_EQ(8, reader.tell());
+}
+
+}  // namespace
