@@ -54,7 +54,13 @@ class Evaluator {
   bool descend();
   void ascend() { --depth_; }
 
-  bool accept(std::string_view text) { return acceptToken(a_, text); }
+  // The operators hold no letters, so a token of another length or first
+  // character is turned down here without the scanner's case-blind compare.
+  bool accept(std::string_view text) {
+    const std::string& token = s_.tokenText;
+    if (token.size() != text.size() || token[0] != text[0]) return false;
+    return acceptToken(a_, text);
+  }
   void expect(std::string_view text) {
     // Once the text was dropped, the closing tokens are missing by design.
     if (!tooDeep_) expectToken(a_, text);
