@@ -9,10 +9,14 @@ constexpr size_t FLUSH_SIZE = 1 << 16;
 DosTextWriter::~DosTextWriter() { close(); }
 
 void DosTextWriter::write(std::string_view text) {
-  for (char c : text) {
-    if (c == '\n') pending_ += '\r';
-    pending_ += c;
+  for (;;) {
+    size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) break;
+    pending_.append(text.substr(0, lf));
+    pending_ += "\r\n";
+    text.remove_prefix(lf + 1);
   }
+  pending_.append(text);
   if (pending_.size() >= FLUSH_SIZE) flush();
 }
 

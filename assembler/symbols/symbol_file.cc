@@ -1,12 +1,15 @@
 #include "assembler/symbols/symbol_file.h"
 
 #include "assembler/driver/diagnostics.h"
+#include "common/file_names.h"
 #include "common/format.h"
 #include "platform/text_writer.h"
 
 namespace karvelo {
 
 void writeSymbolFile(Assembler& a, const SymbolTable& table, const std::string& name) {
+  // The null device takes everything: there is nothing to format for it.
+  if (common::isNullDevice(name)) return;
   std::unique_ptr<platform::OutputFile> file = a.io.platform.files.create(name);
   if (!file) {
     say(a, "*** Cannot write symbols to file %s ***\n", name.c_str());
