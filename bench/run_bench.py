@@ -1,0 +1,482 @@
+#!/usr/bin/env python3
+"""Benchmarks karvelo and delovan against the independent tools, side by side.
+
+For every workload (see workloads.py) the sources are generated, each tool is run
+once to check it (exit status, peak memory, object file), and the tools that
+succeeded are then timed: a warm-up run and --runs timed runs through hyperfine
+(or a loop of its own when hyperfine is missing), of which the median counts.
+The table gives the median wall time, the peak resident memory and the ratio of
+each to karvelo's (to delovan's for the disassembler workload); every object
+file is compared byte for byte with karvelo's.
+
+    python3 bench/run_bench.py                  # every workload, full size
+    python3 bench/run_bench.py --quick          # small sizes, one run each
+    python3 bench/run_bench.py --workload labels --runs 3
+
+The exit status is 1 when karvelo or delovan fails, or when an object file
+differs from karvelo's (or a round trip through delovan differs from the image).
+"""
+
+import argparse
+import json
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import workloads  # noqa: E402  (after the path is set)
+
+
+class Tool:
+    """One program to run in a workload's directory: argv is a function of the
+    directory of the karvelo binaries; output is the file it must write."""
+
+    def __init__(self, name, argv, output):
+        self.name, self.argv, self.output = name, argv, output
+        self.slug = name.replace(" ", "_")  # for the names of its log files
+
+    def command(self, bindir):
+        return self.argv(bindir)
+
+
+def own(bindir, name):
+    return os.path.join(bindir, name)
+
+
+ASSEMBLERS = [
+    Tool("karvelo", lambda b: [own(b, "karvelo"), "karvelo.asm", "karvelo.bin"], "karvelo.bin"),
+    Tool("acme", lambda b: ["acme", "--format", "plain", "-o", "acme.bin", "acme.a"], "acme.bin"),
+    Tool("64tass", lambda b: ["64tass", "--nostart", "-q", "-o", "64tass.bin", "64tass.s"],
+         "64tass.bin"),
+    Tool("xa", lambda b: ["xa", "-o", "xa.bin", "xa.s"], "xa.bin"),
+    Tool("dasm", lambda b: ["dasm", "dasm.s", "-f3", "-odasm.bin"], "dasm.bin"),
+    Tool("ca65", lambda b: ["cl65", "-t", "none", "-C", "raw.cfg", "-o", "ca65.bin", "ca65.s"],
+         "ca65.bin"),
+]
+
+DISASSEMBLERS = [
+    Tool("delovan", lambda b: [own(b, "delovan"), "image.bin", "delovan.asm", "512"],
+         "delovan.asm"),
+    Tool("da65", lambda b: ["da65", "--start-addr", "512", "-o", "da65.s", "image.bin"],
+         "da65.s"),
+]
+
+# How each listing is assembled again for the round trip check, and the file made.
+ROUND_TRIP = {
+    "delovan": (lambda b: [own(b, "karvelo"), "delovan.asm", "delovan-rt.bin"], "delovan-rt.bin"),
+    "da65": (lambda b: ["cl65", "-t", "none", "-C", "raw.cfg", "-o", "da65-rt.bin", "da65.s"],
+             "da65-rt.bin"),
+}
+
+WC = Tool("wc -l", lambda b: ["wc", "-l", "karvelo.asm"], None)
+
+
+class Result:
+    def __init__(self, tool):
+        self.tool = tool
+        self.status = "ok"      # ok, failed, timeout, missing, reference
+        self.reason = ""
+        self.times = []         # seconds
+        self.peak_kb = None
+        self.check = ""         # text of the output column
+        self.mismatch = False   # output differs where it must not
+        self.data = None        # the object file's bytes
+
+    @property
+    def median(self):
+        return statistics.median(self.times) if self.times else None
+
+
+TIME = "/usr/bin/time"
+
+
+def run_once(argv, cwd, log_path, timeout):
+    """Runs argv once; returns (exit status or None on timeout, seconds, peak KB).
+
+    The peak resident set is taken by GNU time when it is installed: a process
+    started straight from this script would count the interpreter's own memory,
+    which the kernel carries over into the peak of the child it forks."""
+    peak_path = log_path + ".peak"
+    wrapped = argv
+    if os.access(TIME, os.X_OK):
+        wrapped = [TIME, "-f", "%M", "-o", peak_path] + argv
+    with open(log_path, "wb") as log:
+        start = time.perf_counter()
+        try:
+            proc = subprocess.Popen(wrapped, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+        except OSError as e:
+            log.write(str(e).encode())
+            return 127, 0.0, None
+        timed_out = []
+
+        def kill():
+            timed_out.append(True)
+            os.killpg(proc.pid, 9)
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        try:
+            _, status, usage = os.wait4(proc.pid, 0)
+        finally:
+            timer.cancel()
+        elapsed = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+    peak = usage.ru_maxrss
+    if wrapped is not argv:
+        try:
+            with open(peak_path) as f:
+                peak = int(f.read().split()[-1])
+        except (OSError, ValueError, IndexError):
+            peak = None
+    if timed_out:
+        return None, elapsed, peak
+    return proc.returncode, elapsed, peak
+
+
+def first_error(log_path):
+    """The first line of a log that reads like an error, shortened for the table."""
+    try:
+        with open(log_path, errors="replace") as f:
+            lines = [l.strip() for l in f if l.strip()]
+    except OSError:
+        return ""
+    for l in lines:
+        if any(w in l.lower() for w in ("error", "cannot", "unable", "fatal", "***")):
+            return l[:60]
+    return lines[-1][:60] if lines else ""
+
+
+def time_runs(argv, cwd, runs, json_path):
+    """Median material: a warm-up, then runs timed runs. Uses hyperfine when it is
+    installed; returns the list of run times in seconds, or None if a run failed."""
+    hyperfine = shutil.which("hyperfine")
+    if hyperfine:
+        cmd = [hyperfine, "-N", "--style", "none", "--warmup", "1", "--runs", str(runs),
+               "--export-json", json_path, shlex.join(argv)]
+        done = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+        if done.returncode != 0:
+            return None
+        with open(json_path) as f:
+            return list(json.load(f)["results"][0]["times"])
+    times = []
+    for k in range(runs + 1):
+        start = time.perf_counter()
+        done = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if done.returncode != 0:
+            return None
+        if k:
+            times.append(time.perf_counter() - start)
+    return times
+
+
+def measure(tool, cwd, args):
+    """Checks and times one tool in one workload directory."""
+    r = Result(tool)
+    argv = tool.command(args.bin)
+    if shutil.which(argv[0]) is None:
+        r.status, r.reason = "missing", "%s not found" % argv[0]
+        return r
+    if tool.output:
+        path = os.path.join(cwd, tool.output)
+        if os.path.exists(path):
+            os.remove(path)
+    log = os.path.join(cwd, tool.slug + ".log")
+    rc, elapsed, peak = run_once(argv, cwd, log, args.timeout)
+    r.peak_kb = peak
+    if rc is None:
+        r.status, r.reason = "timeout", "no result after %d s" % args.timeout
+        return r
+    if rc != 0 or (tool.output and not os.path.exists(os.path.join(cwd, tool.output))):
+        r.status, r.reason = "failed", first_error(log) or "exit status %d" % rc
+        return r
+    if tool.output:
+        with open(os.path.join(cwd, tool.output), "rb") as f:
+            r.data = f.read()
+    r.times = [elapsed]
+    if args.runs > 1 and elapsed < args.slow:
+        times = time_runs(argv, cwd, args.runs, os.path.join(cwd, tool.slug + ".json"))
+        if times is None:
+            r.status, r.reason = "failed", "failed while being timed"
+        else:
+            r.times = times
+    return r
+
+
+def first_difference(a, b, a_name, b_name):
+    """Where two object files first differ; every workload starts at $0200."""
+    n = min(len(a), len(b))
+    for i in range(n):
+        if a[i] != b[i]:
+            return "at offset %d ($%04X): %s $%02X, %s $%02X" % (i, 0x0200 + i, a_name, a[i],
+                                                               b_name, b[i])
+    return "in length: %s %d bytes, %s %d" % (a_name, len(a), b_name, len(b))
+
+
+def compare_objects(results):
+    """Fills the output column: karvelo's size, and for every other tool whether
+    its object file equals karvelo's. When karvelo has no object file the peers
+    are compared with the first peer that has one."""
+    done = [r for r in results if r.data is not None]
+    if not done:
+        return
+    reference = done[0]
+    for r in done:
+        if r is reference:
+            r.check = "%d bytes" % len(r.data)
+            if reference.tool.name != "karvelo":
+                r.check += " (reference: karvelo has none)"
+        elif r.data == reference.data:
+            r.check = "identical"
+        else:
+            r.check = "DIFFERS " + first_difference(r.data, reference.data, r.tool.name,
+                                                    reference.tool.name)
+            r.mismatch = True
+    peers = [r for r in done if r is not reference]
+    if reference.tool.name == "karvelo" and peers and all(r.mismatch for r in peers):
+        agree = all(r.data == peers[0].data for r in peers)
+        if agree:
+            reference.check += " - DIFFERS from all peers, which agree"
+            reference.mismatch = True
+
+
+def round_trip(results, cwd, args, image):
+    """Assembles every listing again and compares the bytes with the image."""
+    for r in results:
+        if r.status != "ok" or r.tool.name not in ROUND_TRIP:
+            continue
+        make, made = ROUND_TRIP[r.tool.name]
+        argv = make(args.bin)
+        out = os.path.join(cwd, made)
+        if os.path.exists(out):
+            os.remove(out)
+        log = os.path.join(cwd, r.tool.name + "-rt.log")
+        rc, _, _ = run_once(argv, cwd, log, args.timeout) if shutil.which(argv[0]) else (127, 0, 0)
+        data = open(out, "rb").read() if rc == 0 and os.path.exists(out) else None
+        if data == image:
+            r.check = "round trip identical"
+        elif r.tool.name == "delovan":
+            r.check = "ROUND TRIP DIFFERS " + (first_difference(data, image, "listing", "image")
+                                               if data else "(%s)" % first_error(log))
+            r.mismatch = True
+        else:  # other disassemblers make no promise that their listing reassembles
+            r.check = "round trip fails (%s)" % (first_difference(data, image, "listing", "image")
+                                                 if data else first_error(log))
+
+
+def source_lines(path):
+    with open(path, "rb") as f:
+        return sum(1 for _ in f)
+
+
+def fmt_time(seconds):
+    if seconds is None:
+        return "-"
+    if seconds < 1:
+        return "%.1f ms" % (seconds * 1000)
+    return "%.2f s" % seconds
+
+
+def fmt_ratio(value, base):
+    if value is None or not base:
+        return "-"
+    return "%.2fx" % (value / base)
+
+
+def table(sections):
+    """The result table as text; sections are (workload name, description, results)."""
+    head = ["workload", "tool", "status", "runs", "median", "ratio", "peak RSS", "ratio",
+            "output"]
+    rows = []
+    for name, _, results in sections:
+        base = results[0]
+        for r in results:
+            ok = r.status in ("ok", "reference")
+            rows.append([name, r.tool.name, r.status, str(len(r.times)) if ok else "-",
+                         fmt_time(r.median) if ok else "-",
+                         fmt_ratio(r.median, base.median) if ok else "-",
+                         "%.1f MB" % (r.peak_kb / 1024) if r.peak_kb and ok else "-",
+                         fmt_ratio(r.peak_kb, base.peak_kb) if ok and r.peak_kb else "-",
+                         r.check if ok else r.reason])
+            name = ""
+        rows.append(None)
+    widths = [max(len(head[i]), *(len(row[i]) for row in rows if row)) for i in range(len(head) - 1)]
+    right = {3, 4, 5, 6, 7}
+
+    def line(cells):
+        out = []
+        for i, c in enumerate(cells[:-1]):
+            out.append(c.rjust(widths[i]) if i in right else c.ljust(widths[i]))
+        return "  ".join(out + [cells[-1]]).rstrip()
+
+    text = [line(head), line(["-" * w for w in widths] + ["-" * 11])]
+    for row in rows[:-1]:
+        text.append(line(row) if row else "")
+    return "\n".join(text)
+
+
+def log(msg):
+    print(msg, file=sys.stderr, flush=True)
+
+
+def reference_image(code_dir, args):
+    """The bytes of the code workload: karvelo's object file, or the first peer's
+    when karvelo cannot make it."""
+    for tool in ASSEMBLERS:
+        argv = tool.command(args.bin)
+        if tool.name == "xa" or shutil.which(argv[0]) is None:
+            continue
+        rc, _, _ = run_once(argv, code_dir, os.path.join(code_dir, tool.name + ".log"), args.timeout)
+        path = os.path.join(code_dir, tool.output)
+        if rc == 0 and os.path.exists(path):
+            with open(path, "rb") as f:
+                return f.read(), tool.name
+    return None, None
+
+
+def run_assembler_workload(w, directory, args):
+    log("== %s: generating" % w.name)
+    program = w.build()
+    workloads.write_workload(program, directory)
+    lines = source_lines(os.path.join(directory, "karvelo.asm"))
+    results = []
+    for tool in ASSEMBLERS:
+        if args.tools and tool.name not in args.tools:
+            continue
+        log("   %s" % tool.name)
+        results.append(measure(tool, directory, args))
+    compare_objects(results)
+    if w.name == "lines":
+        log("   wc -l")
+        r = measure(WC, directory, args)
+        if r.status == "ok":
+            r.status, r.check = "reference", "%d lines" % lines
+        results.append(r)
+    obj = os.path.join(directory, "ca65.o")  # cl65 may leave its object file
+    if os.path.exists(obj):
+        os.remove(obj)
+    desc = "%s; karvelo source %d lines, %d bytes of code" % (w.note, lines, program.size())
+    return desc, results
+
+
+def run_disassembler_workload(directory, code_dir, args):
+    log("== delovan: disassembling the code workload's image")
+    image, maker = reference_image(code_dir, args)
+    os.makedirs(directory, exist_ok=True)
+    if image is None:
+        r = Result(DISASSEMBLERS[0])
+        r.status, r.reason = "failed", "no assembler could build the image"
+        return "no image", [r]
+    with open(os.path.join(directory, "image.bin"), "wb") as f:
+        f.write(image)
+    shutil.copy(os.path.join(code_dir, "raw.cfg"), directory)
+    results = []
+    for tool in DISASSEMBLERS:
+        if args.tools and tool.name not in args.tools:
+            continue
+        log("   %s" % tool.name)
+        results.append(measure(tool, directory, args))
+    round_trip(results, directory, args, image)
+    return "image of %d bytes (built by %s), listed from $0200" % (len(image), maker), results
+
+
+def parse_args(argv):
+    repo = os.path.dirname(HERE)
+    ap = argparse.ArgumentParser(description="Benchmarks karvelo and delovan against "
+                                 "other 6502 tools.")
+    ap.add_argument("--quick", action="store_true",
+                    help="small workloads, each tool run once (a smoke test)")
+    ap.add_argument("--workload", default="",
+                    help="only this workload: code, labels (all sizes), labels-100k, macro, "
+                    "lines or delovan")
+    ap.add_argument("--runs", type=int, default=5, help="timed runs after the warm-up (default 5)")
+    ap.add_argument("--bin", default=os.path.join(repo, "build", "bin"),
+                    help="directory of the karvelo and delovan binaries (default: build/bin)")
+    ap.add_argument("--work", help="directory for the generated files (default: a temporary "
+                    "directory, removed at the end)")
+    ap.add_argument("--tools", default="", help="comma-separated tool names to run (default: all)")
+    ap.add_argument("--slow", type=float, default=20.0,
+                    help="a tool whose check run takes longer than this many seconds is not "
+                    "run again: its one run counts (default 20)")
+    ap.add_argument("--timeout", type=float, default=900.0,
+                    help="seconds before one run is stopped and reported (default 900)")
+    ap.add_argument("--json", help="also write the results to this JSON file")
+    args = ap.parse_args(argv)
+    if args.quick:
+        args.runs = 1
+    args.bin = os.path.abspath(args.bin)
+    args.tools = [t for t in args.tools.split(",") if t]
+    return args
+
+
+def main(argv):
+    args = parse_args(argv)
+    names = [w.name for w in workloads.workloads(args.quick)] + ["delovan"]
+    if args.workload and not any(workloads.selected(n, args.workload) for n in names):
+        log("unknown workload %s; choose from labels, %s" % (args.workload, ", ".join(names)))
+        return 2
+    work = args.work or tempfile.mkdtemp(prefix="karvelo-bench-")
+    os.makedirs(work, exist_ok=True)
+    sections = []
+    try:
+        for w in workloads.workloads(args.quick):
+            if workloads.selected(w.name, args.workload):
+                desc, results = run_assembler_workload(w, os.path.join(work, w.name), args)
+                sections.append((w.name, desc, results))
+        if workloads.selected("delovan", args.workload):
+            code_dir = os.path.join(work, "code")
+            if not os.path.exists(os.path.join(code_dir, "karvelo.asm")):
+                code = workloads.workloads(args.quick)[0]
+                workloads.write_workload(code.build(), code_dir)
+            desc, results = run_disassembler_workload(os.path.join(work, "delovan"), code_dir, args)
+            sections.append(("delovan", desc, results))
+    finally:
+        if not args.work:
+            shutil.rmtree(work, ignore_errors=True)
+
+    print("Workloads:")
+    for name, desc, _ in sections:
+        print("  %-12s %s" % (name, desc))
+    if args.runs > 1:
+        print("Times are medians of %d runs after a warm-up; a tool whose check run takes more "
+              "than %g s is timed by that run alone." % (args.runs, args.slow))
+    else:
+        print("Each tool ran once, without a warm-up.")
+    print("Ratios are to the first tool of each workload (karvelo, or delovan).")
+    print()
+    print(table(sections))
+    failures = []
+    for name, _, results in sections:
+        for r in results:
+            if r.mismatch:
+                failures.append("%s: %s %s" % (name, r.tool.name, r.check))
+            elif r.tool.name in ("karvelo", "delovan") and r.status != "ok":
+                failures.append("%s: %s %s (%s)" % (name, r.tool.name, r.status, r.reason))
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump([{"workload": name, "description": desc,
+                        "results": [{"tool": r.tool.name, "status": r.status, "reason": r.reason,
+                                     "times": r.times, "median": r.median, "peak_kb": r.peak_kb,
+                                     "check": r.check, "mismatch": r.mismatch} for r in results]}
+                       for name, desc, results in sections], f, indent=1)
+    if failures:
+        print()
+        print("PROBLEMS:")
+        for f in failures:
+            print("  " + f)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
