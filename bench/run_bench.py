@@ -299,6 +299,8 @@ def table(sections):
             "output"]
     rows = []
     for name, _, results in sections:
+        if not results:  # every tool of this workload was left out by --tools
+            continue
         base = results[0]
         for r in results:
             ok = r.status in ("ok", "reference")

@@ -22,6 +22,11 @@ AssemblerState::~AssemblerState() {
   }
 }
 
+bool countAgainstLineLimit(Assembler& a) {
+  a.linesHandled += 1 + int64_t(a.state.lineBuffer.size()) / LINE_LIMIT_UNIT;
+  return a.linesHandled > a.io.lineLimit;
+}
+
 void chargeMemory(Assembler& a, int64_t bytes, const char* what) {
   a.memoryUsed += bytes;
   if (a.memoryUsed > a.io.memoryLimit) outOfMemory(a, what);

@@ -103,7 +103,9 @@ struct Io {
   int64_t memoryLimit = int64_t(2) << 30;
   // When not 0, the run stops reading after this many lines (file lines and
   // replayed macro lines together), as if the source had ended there. Lets a
-  // harness bound a source that loops for ever.
+  // harness bound a source that loops for ever. So that the limit bounds the
+  // work of a run, a line counts once for every LINE_LIMIT_UNIT characters it
+  // has, and each further pass of a REPEAT counts as a line.
   int64_t lineLimit = 0;
 };
 
@@ -121,6 +123,14 @@ struct Assembler {
   bool stopped = false;             // the run ended through FatalStop
   int64_t linesHandled = 0;         // lines taken by the line loop so far
 };
+
+// The characters of a line that count as one line against io.lineLimit.
+inline constexpr int64_t LINE_LIMIT_UNIT = 256;
+
+// Counts the line in lineBuffer against io.lineLimit; true once the limit is
+// passed (never when there is no limit).
+[[nodiscard]] bool countAgainstLineLimit(Assembler& a);
+[[nodiscard]] inline bool passLineLimit(Assembler& a) { return a.io.lineLimit != 0 && countAgainstLineLimit(a); }
 
 // Charges bytes against the run's memory limit; over the limit the run stops
 // through outOfMemory(what).

@@ -66,7 +66,8 @@ void assemble(Assembler& a) {
 
   Statement statement;
   while (s.running) {
-    if (a.io.lineLimit != 0 && ++a.linesHandled > a.io.lineLimit) break;
+    // lineBuffer still holds the line handled last (empty before the first).
+    if (passLineLimit(a)) break;
     if (s.macroDepth != 0) {
       nextMacroLine(a);
       // An expansion count without an expansion would otherwise never end.

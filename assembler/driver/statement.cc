@@ -94,8 +94,9 @@ void processStatement(Assembler& a, Statement& st) {
 
   int16_t count = s.repeatCount;
   s.repeatCount = 1;
-  while (count > 0) {
+  for (bool first = true; count > 0; first = false) {
     --count;
+    if (!first && passLineLimit(a)) break;
     if (st.operation.empty()) {
       // A blank or label-only line uses up the count and does nothing.
     } else if (form == FORM_REPEATABLE) {

@@ -31,6 +31,16 @@ std::optional<std::string> referenceText(Assembler& a, int state, int16_t n) {
   return state == 1 ? argumentText(a, n) : argumentValue(a, n);
 }
 
+// Appends an argument's text to a line being substituted. A call that passes
+// its argument on several times over makes every nested call's line longer
+// by that factor, so the line is held to what is left of the run's memory as
+// it grows, before the call that would store it is charged.
+void appendReference(Assembler& a, std::string& line, const std::optional<std::string>& inserted) {
+  if (!inserted) return;
+  if (int64_t(line.size() + inserted->size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
+  line += *inserted;
+}
+
 }  // namespace
 
 void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
@@ -148,16 +158,12 @@ void substituteArguments(Assembler& a, std::string_view text) {
       // Signed 16-bit arithmetic: a long run of digits wraps.
       n = int16_t(uint16_t(uint16_t(n) * 10u + uint16_t(c - '0')));
     } else {
-      std::optional<std::string> inserted = referenceText(a, state, n);
-      if (inserted) line += *inserted;
+      appendReference(a, line, referenceText(a, state, n));
       line += c;
       state = 0;
     }
   }
-  if (state != 0) {
-    std::optional<std::string> inserted = referenceText(a, state, n);
-    if (inserted) line += *inserted;
-  }
+  if (state != 0) appendReference(a, line, referenceText(a, state, n));
 }
 
 std::optional<std::string> argumentText(Assembler& a, int16_t n) {

@@ -23,6 +23,7 @@ void dropLines(Assembler& a, MacroSlot& slot) {
 MacroTable::MacroTable() : slots(MACRO_SLOTS) {}
 
 MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
+  if (table.usedSlots == 0) return {MacroProbe::Free, symbolHash(name) % MACRO_SLOTS};
   int slot = symbolHash(name) % MACRO_SLOTS;
   for (int step = 0; step < MACRO_PROBES; ++step) {
     const MacroSlot& entry = table.slots[size_t(slot)];
@@ -64,6 +65,7 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
   // opened again; the new definition then replaces what was stored there.
   dropLines(a, slot);
   slot.name.assign(name);
+  if (!slot.name.empty()) ++table.usedSlots;
   table.currentSlot = int16_t(probe.slot);
   table.hasLastLine = false;
 }
