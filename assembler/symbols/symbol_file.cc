@@ -16,8 +16,8 @@ void writeSymbolFile(Assembler& a, const SymbolTable& table, const std::string& 
     return;
   }
   platform::DosTextWriter writer(std::move(file));
-  for (const Symbol* symbol : table.chainOrder()) {
-    writer.write(common::format("%s\tequ\t%5ld\n", symbol->name.c_str(), long(symbol->value)));
+  for (const Symbol& symbol : table.chainOrder()) {
+    writer.write(common::format("%.*s\tequ\t%5ld\n", int(symbol.name.size()), symbol.name.data(), long(symbol.value)));
   }
   if (!writer.close()) say(a, "*** Cannot write symbols to file %s ***\n", name.c_str());
 }

@@ -24,7 +24,7 @@ uint32_t indexHash(std::string_view name) {
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
 constexpr int64_t TABLE_CHARGE = int64_t(SYMBOL_BUCKETS) * int64_t(sizeof(void*)) + int64_t(sizeof(SymbolTable));
-int64_t symbolCharge(std::string_view name) { return int64_t(sizeof(Symbol) + name.size() + 8); }
+int64_t symbolCharge(std::string_view name) { return int64_t(24 + name.size()); }
 
 }  // namespace
 
@@ -42,7 +42,8 @@ size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
   for (;;) {
     uint32_t entry = index_[slot];
     if (entry == 0) return slot;
-    if (hashes_[entry - 1] == hash && common::equalsIgnoreCase(entries_[entry - 1].name, name)) return slot;
+    const Entry& e = entries_[entry - 1];
+    if (e.hash == hash && common::equalsIgnoreCase(nameOf(e), name)) return slot;
     slot = (slot + 1) & mask;
   }
 }
@@ -59,7 +60,7 @@ void SymbolTable::grow() {
   index_.assign(size, 0);
   size_t mask = size - 1;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = hashes_[i] & mask;
+    size_t slot = entries_[i].hash & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
     index_[slot] = uint32_t(i + 1);
   }
@@ -69,8 +70,8 @@ void SymbolTable::insert(std::string_view name, int32_t value) {
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
-  entries_.push_back(Symbol{std::string(name), value});
-  hashes_.push_back(hash);
+  entries_.push_back(Entry{uint32_t(names_.size()), uint32_t(name.size()), value, hash});
+  names_.append(name);
   index_[slot] = uint32_t(entries_.size());
 }
 
@@ -81,8 +82,8 @@ void SymbolTable::clear() {
       index_.assign(64, 0);
     } else {
       size_t mask = index_.size() - 1;
-      for (uint32_t hash : hashes_) {
-        size_t slot = hash & mask;
+      for (const Entry& entry : entries_) {
+        size_t slot = entry.hash & mask;
         while (index_[slot] != 0) {
           index_[slot] = 0;
           slot = (slot + 1) & mask;
@@ -90,22 +91,22 @@ void SymbolTable::clear() {
       }
     }
     entries_.clear();
-    hashes_.clear();
+    names_.clear();
   }
   pendingRefs.clear();
 }
 
-std::vector<const Symbol*> SymbolTable::chainOrder() const {
+std::vector<Symbol> SymbolTable::chainOrder() const {
   std::vector<std::pair<int, size_t>> order;
   order.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) order.emplace_back(symbolHash(entries_[i].name), i);
+  for (size_t i = 0; i < entries_.size(); ++i) order.emplace_back(symbolHash(nameOf(entries_[i])), i);
   // Chain by chain; within a chain the newest definition comes first.
   std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first < y.first : x.second > y.second;
   });
-  std::vector<const Symbol*> symbols;
+  std::vector<Symbol> symbols;
   symbols.reserve(order.size());
-  for (const auto& [bucket, i] : order) symbols.push_back(&entries_[i]);
+  for (const auto& [bucket, i] : order) symbols.push_back(Symbol{nameOf(entries_[i]), entries_[i].value});
   return symbols;
 }
 

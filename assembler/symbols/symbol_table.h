@@ -37,8 +37,9 @@ struct ForwardRef {
   int16_t kind = 0;       // a PatchKind
 };
 
+// One label as the symbol file lists it.
 struct Symbol {
-  std::string name;  // as written in the definition, without a leading "!"
+  std::string_view name;  // as written in the definition, without a leading "!"
   int32_t value = 0;
 };
 
@@ -59,7 +60,8 @@ class SymbolTable {
   [[nodiscard]] bool empty() const { return entries_.empty(); }
   [[nodiscard]] size_t size() const { return entries_.size(); }
   // The labels in chain order: chain 0 to 996, newest first within a chain.
-  [[nodiscard]] std::vector<const Symbol*> chainOrder() const;
+  // The names stay valid until the table changes.
+  [[nodiscard]] std::vector<Symbol> chainOrder() const;
   // Bytes this table has charged against the run's memory limit.
   int64_t charged = 0;
 
@@ -68,12 +70,24 @@ class SymbolTable {
   std::vector<ForwardRef> pendingRefs;
 
  private:
+  // A label: its name in names_, its value and its index hash. Labels are
+  // kept this small because a program may define hundreds of thousands.
+  struct Entry {
+    uint32_t nameStart;
+    uint32_t nameLength;
+    int32_t value;
+    uint32_t hash;
+  };
+
   void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
+  [[nodiscard]] std::string_view nameOf(const Entry& entry) const {
+    return std::string_view(names_).substr(entry.nameStart, entry.nameLength);
+  }
 
-  std::vector<Symbol> entries_;   // in order of definition
-  std::vector<uint32_t> hashes_;  // index hash of each entry
-  std::vector<uint32_t> index_;   // 0 = free, otherwise entry number + 1
+  std::vector<Entry> entries_;   // in order of definition
+  std::string names_;            // the names of all entries, one after another
+  std::vector<uint32_t> index_;  // 0 = free, otherwise entry number + 1
 };
 
 // A new, empty table; what names the table for the out-of-memory message.
