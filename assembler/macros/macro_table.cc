@@ -23,7 +23,6 @@ void dropLines(Assembler& a, MacroSlot& slot) {
 MacroTable::MacroTable() : slots(MACRO_SLOTS) {}
 
 MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
-  if (table.usedSlots == 0) return {MacroProbe::Free, symbolHash(name) % MACRO_SLOTS};
   int slot = symbolHash(name) % MACRO_SLOTS;
   for (int step = 0; step < MACRO_PROBES; ++step) {
     const MacroSlot& entry = table.slots[size_t(slot)];
@@ -37,7 +36,8 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
 int findMacroSlot(Assembler& a, std::string_view name, bool report) {
   // An empty name can never be a macro (an empty-named slot counts as free);
   // blank lines must not run into "Macro table full".
-  if (name.empty()) return -1;
+  // While no macro exists no name can be one.
+  if (name.empty() || a.state.macroTable->usedSlots == 0) return -1;
   MacroProbe probe = probeMacro(*a.state.macroTable, name);
   if (probe.outcome == MacroProbe::Found) return probe.slot;
   if (probe.outcome == MacroProbe::Full && report) {

@@ -1,6 +1,7 @@
 #include "assembler/symbols/symbol_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
@@ -10,15 +11,33 @@ namespace karvelo {
 
 namespace {
 
-// The index hash: FNV-1a over the folded bytes. (The chain a label belongs
-// to, symbolHash, spreads names far too little to index by.)
+// The index hash, over eight bytes at a time with the letters a to z folded
+// to capitals. (symbolHash, the chain a label belongs to, spreads names far
+// too little to index by.)
+uint64_t foldLetters(uint64_t x) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGH = 0x8080808080808080ull;
+  uint64_t seven = x & ~HIGH;
+  uint64_t atLeastA = seven + (0x80 - 'a') * ONES;     // high bit: byte >= 'a'
+  uint64_t aboveZ = seven + (0x80 - 'z' - 1) * ONES;   // high bit: byte > 'z'
+  uint64_t lower = atLeastA & ~aboveZ & ~x & HIGH;     // a to z, and below 0x80
+  return x & ~(lower >> 2);                            // clears 0x20 in those bytes
+}
+
 uint32_t indexHash(std::string_view name) {
-  uint32_t h = 2166136261u;
-  for (char c : name) {
-    h ^= common::foldAscii(c);
-    h *= 16777619u;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+  size_t i = 0;
+  for (; i + 8 <= name.size(); i += 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, name.data() + i, 8);
+    h = (h ^ foldLetters(chunk)) * 0xFF51AFD7ED558CCDull;
   }
-  return h;
+  if (i < name.size()) {
+    uint64_t chunk = 0;
+    std::memcpy(&chunk, name.data() + i, name.size() - i);
+    h = (h ^ foldLetters(chunk)) * 0xFF51AFD7ED558CCDull;
+  }
+  return uint32_t(h ^ (h >> 32));
 }
 
 // What one table and one label cost against the run's memory limit: the

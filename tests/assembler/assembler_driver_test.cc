@@ -292,3 +292,27 @@ TEST(Scopes, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Scopes, NamesMatchWithoutRegardToCaseAtEveryLength) {
+  // Names of every length up to 40, defined in one case and used in another;
+  // bytes above 127 must match exactly.
+  std::string source;
+  std::string expected;
+  for (int length = 1; length <= 40; ++length) {
+    std::string name;
+    for (int i = 0; i < length; ++i) name += char('a' + (i * 7 + length) % 26);
+    std::string upper = name;
+    for (char& c : upper) c = char(c - 'a' + 'A');
+    source += name + "\tEQU\t" + std::to_string(length) + "\n\tDB\t" + upper + "\n";
+    expected += testing_support::hexBytes(std::string(1, char(length))) + " ";
+  }
+  source += "\xe9t\xe9\tEQU\t1\n\tDB\t\xc9T\xc9\n";  // no folding above 127: a forward reference
+  auto result = assemble(source);
+  expected.pop_back();
+  EXPECT_EQ(expected + " 00", testing_support::hexBytes(result.object));
+  EXPECT_NE(std::string::npos, result.out.find("*** Label not found"));
+}
+
+}  // namespace
