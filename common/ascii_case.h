@@ -17,6 +17,7 @@ namespace common {
 // Compares two texts ignoring the case of the ASCII letters only.
 [[nodiscard]] inline bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // names are mostly written alike
   for (size_t i = 0; i < a.size(); ++i) {
     if (foldAscii(a[i]) != foldAscii(b[i])) return false;
   }
