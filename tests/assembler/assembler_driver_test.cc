@@ -11,6 +11,7 @@
 namespace {
 
 using testing_support::errorBlock;
+using testing_support::errors;
 using testing_support::assemble;
 using testing_support::FakePlatform;
 using testing_support::runKarvelo;
@@ -313,6 +314,44 @@ TEST(Scopes, NamesMatchWithoutRegardToCaseAtEveryLength) {
   expected.pop_back();
   EXPECT_EQ(expected + " 00", testing_support::hexBytes(result.object));
   EXPECT_NE(std::string::npos, result.out.find("*** Label not found"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Completion, SymbolFileChainOrderWithNegativeAndWideValues) {
+  FakePlatform fake;
+  // AB and BA share a chain: the later definition comes first.
+  fake.files.files["prog.asm"] = "AB\tEQU\t-1\nBA\tEQU\t100000\nZ\tEQU\t-123456\n";
+  auto result = runKarvelo(fake, {"prog", "NUL", "s"});
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ(
+      "Z\tequ\t-123456\r\nBA\tequ\t100000\r\nAB\tequ\t   -1\r\n__6502__\tequ\t    1\r\n__MSDOS__\tequ\t    1\r\n"
+      "__KARVELO__\tequ\t    1\r\n",
+      result.files["s.SYM"]);
+}
+
+TEST(Dispatch, DefinitionsStoreUpperCasedOperationsAndMacroNamesAsWritten) {
+  // The stored lines show in the error blocks of their expansion: the
+  // instruction was upper-cased when it was stored, the call of another
+  // macro keeps its spelling.
+  auto result = assemble(
+      "inner\tMACRO\n\tENDM\n"
+      "outer\tMACRO\n\tlda\t#256\n\tinner\t@@5\n\tENDM\n"
+      "\touter\n");
+  EXPECT_EQ(errorBlock("\tLDA\t#256", "Argument is the wrong size", 7) + "*** (256) for LDA#\n" +
+                errorBlock("\tinner\t", "Macro does not have enough parameters", 7, 514) +
+                "*** 5 needed when only 0 available\n" + errors(2) + testing_support::stats(2),
+            result.out);
+}
+
+TEST(Dispatch, MacrosComeBeforeDirectivesAndInstructions) {
+  auto result = assemble(
+      "DB\tMACRO\n\tNOP\n\tENDM\n"
+      "rts\tMACRO\n\tBRK\n\tENDM\n"
+      "\tDB\t1\n\tRTS\n");
+  EXPECT_EQ("EA 00", testing_support::hexBytes(result.object));
 }
 
 }  // namespace
