@@ -34,7 +34,7 @@ uint32_t indexHash(std::string_view name) {
   }
   if (i < name.size()) {
     uint64_t chunk = 0;
-    std::memcpy(&chunk, name.data() + i, name.size() - i);
+    for (size_t shift = 0; i < name.size(); ++i, shift += 8) chunk |= uint64_t(uint8_t(name[i])) << shift;
     h = (h ^ foldLetters(chunk)) * 0xFF51AFD7ED558CCDull;
   }
   return uint32_t(h ^ (h >> 32));
@@ -43,7 +43,11 @@ uint32_t indexHash(std::string_view name) {
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
 constexpr int64_t TABLE_CHARGE = int64_t(SYMBOL_BUCKETS) * int64_t(sizeof(void*)) + int64_t(sizeof(SymbolTable));
-int64_t symbolCharge(std::string_view name) { return int64_t(24 + name.size()); }
+void chargeSymbol(Assembler& a, SymbolTable& table, std::string_view name) {
+  int64_t charge = int64_t(24 + name.size());
+  table.charged += charge;
+  chargeMemory(a, charge, "Symbol table");
+}
 
 }  // namespace
 
@@ -85,13 +89,17 @@ void SymbolTable::grow() {
   }
 }
 
-void SymbolTable::insert(std::string_view name, int32_t value) {
+int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
-  entries_.push_back(Entry{uint32_t(names_.size()), uint32_t(name.size()), value, hash});
-  names_.append(name);
-  index_[slot] = uint32_t(entries_.size());
+  inserted = index_[slot] == 0;
+  if (inserted) {
+    entries_.push_back(Entry{uint32_t(names_.size()), uint32_t(name.size()), value, hash});
+    names_.append(name);
+    index_[slot] = uint32_t(entries_.size());
+  }
+  return &entries_[index_[slot] - 1].value;
 }
 
 void SymbolTable::clear() {
@@ -142,25 +150,23 @@ int32_t findSymbol(SymbolTable& table, std::string_view name) {
 }
 
 void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
-  if (table.find(name)) {
+  bool inserted;
+  table.findOrInsert(name, value, inserted);
+  if (!inserted) {
     reportError(a, REDEFINED_LABEL);
     return;
   }
-  int64_t charge = symbolCharge(name);
-  chargeMemory(a, charge, "Symbol table");
-  table.charged += charge;
-  table.insert(name, value);
+  chargeSymbol(a, table, name);
 }
 
 void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
-  if (int32_t* existing = table.find(name)) {
-    *existing = value;
+  bool inserted;
+  int32_t* stored = table.findOrInsert(name, value, inserted);
+  if (!inserted) {
+    *stored = value;
     return;
   }
-  int64_t charge = symbolCharge(name);
-  chargeMemory(a, charge, "Symbol table");
-  table.charged += charge;
-  table.insert(name, value);
+  chargeSymbol(a, table, name);
 }
 
 void clearSymbols(Assembler& a, SymbolTable& table) {

@@ -53,8 +53,9 @@ class SymbolTable {
 
   // The value stored under name, or null.
   [[nodiscard]] int32_t* find(std::string_view name);
-  // Enters a name that is not in the table yet.
-  void insert(std::string_view name, int32_t value);
+  // The value stored under name; a name not in the table yet is entered with
+  // value first, and inserted tells which happened.
+  int32_t* findOrInsert(std::string_view name, int32_t value, bool& inserted);
   // Removes every label and every pending reference.
   void clear();
   [[nodiscard]] bool empty() const { return entries_.empty(); }
