@@ -218,6 +218,26 @@ void buildOpcodeIndex(std::array<int16_t, 27>& index) {
   }
 }
 
+namespace {
+
+// A name of up to eight characters as one number whose order is the names'
+// byte order: the first character in the highest byte, zeros after the end.
+constexpr uint64_t packName(std::string_view name) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < name.size() ? uint8_t(name[i]) : 0u);
+  return key;
+}
+
+constexpr std::array<uint64_t, OPCODE_COUNT> buildPackedNames() {
+  std::array<uint64_t, OPCODE_COUNT> keys{};
+  for (size_t i = 0; i < OPCODE_COUNT; ++i) keys[i] = packName(opcodeTable[i].name);
+  return keys;
+}
+
+constexpr std::array<uint64_t, OPCODE_COUNT> PACKED_NAMES = buildPackedNames();
+
+}  // namespace
+
 int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
   for (char& c : name) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -227,12 +247,14 @@ int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
   // The index is trusted only as far as it stays inside the table.
   int lo = std::max<int>(0, index[letter]);
   int hi = std::min<int>(int(OPCODE_COUNT) - 1, index[letter + 1]);
-  std::string_view key(name);
+  // Every row's name is shorter than eight characters (and holds no zero).
+  if (name.size() >= 8 || name.find('\0') != std::string::npos) return -1;
+  const uint64_t key = packName(name);
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
-    int order = key.compare(opcodeTable[size_t(mid)].name);
-    if (order == 0) return mid;
-    if (order < 0) {
+    uint64_t row = PACKED_NAMES[size_t(mid)];
+    if (key == row) return mid;
+    if (key < row) {
       hi = mid - 1;
     } else {
       lo = mid + 1;
