@@ -166,21 +166,38 @@ void substituteArguments(Assembler& a, std::string_view text) {
   if (state != 0) appendReference(a, line, referenceText(a, state, n));
 }
 
-std::optional<std::string> argumentText(Assembler& a, int16_t n) {
-  const MacroArguments* arguments = a.state.macroTable->argumentStack.get();
-  if (!arguments) {
+namespace {
+
+// The steps both kinds of reference begin with: without a call in progress
+// "Not inside a macro", for 0 the argument count, for a negative number
+// "Negative parameter number". Returns the text when one of them settles the
+// reference; otherwise arguments is the innermost call's record (null when
+// the reference gives no text).
+std::optional<std::string> settleReference(Assembler& a, int16_t n, const MacroArguments*& arguments) {
+  arguments = nullptr;
+  const MacroArguments* record = a.state.macroTable->argumentStack.get();
+  if (!record) {
     reportError(a, NOT_INSIDE_MACRO);
     return std::nullopt;
   }
-  std::string& text = a.state.macroArgText;
   if (n == 0) {
-    text = std::to_string(arguments->count);
-    return text;
+    a.state.macroArgText = std::to_string(record->count);
+    return a.state.macroArgText;
   }
   if (n < 0) {
     reportError(a, NEGATIVE_PARAMETER);
     return std::nullopt;
   }
+  arguments = record;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> argumentText(Assembler& a, int16_t n) {
+  const MacroArguments* arguments = nullptr;
+  if (std::optional<std::string> settled = settleReference(a, n, arguments); settled || !arguments) return settled;
+  std::string& text = a.state.macroArgText;
   if (n > arguments->count) return std::nullopt;
 
   const std::string& operand = arguments->operandText;
@@ -226,20 +243,9 @@ std::optional<std::string> argumentText(Assembler& a, int16_t n) {
 }
 
 std::optional<std::string> argumentValue(Assembler& a, int16_t n) {
-  const MacroArguments* arguments = a.state.macroTable->argumentStack.get();
-  if (!arguments) {
-    reportError(a, NOT_INSIDE_MACRO);
-    return std::nullopt;
-  }
+  const MacroArguments* arguments = nullptr;
+  if (std::optional<std::string> settled = settleReference(a, n, arguments); settled || !arguments) return settled;
   std::string& text = a.state.macroArgText;
-  if (n == 0) {
-    text = std::to_string(arguments->count);
-    return text;
-  }
-  if (n < 0) {
-    reportError(a, NEGATIVE_PARAMETER);
-    return std::nullopt;
-  }
   if (n > arguments->count) {
     reportError(a, NOT_ENOUGH_PARAMETERS);
     say(a, "*** %d needed when only %d available\n", int(n), int(arguments->count));
