@@ -172,10 +172,19 @@ std::string findExistingPath(const std::string& name) {
 
 std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
   std::string path = findExistingPath(name);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return nullptr;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only ordinary files are read, and the null device. A FIFO or a terminal
+  // named by a source would wait for input for ever, and a device such as
+  // /dev/zero would give one endless line. O_NONBLOCK makes the open of a
+  // FIFO return at once, so that fstat can turn it away.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
+  struct stat st;
+  bool readable = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || common::isNullDevice(name));
+  int flags = readable ? ::fcntl(fd, F_GETFL) : -1;
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
   return std::make_unique<PosixInputFile>(fd);
 }
 
