@@ -10,7 +10,6 @@
 #include <string>
 
 #include "assembler/driver/run.h"
-#include "tests/support/assemble.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/golden_runner.h"
 
