@@ -351,12 +351,7 @@ def run_assembler_workload(w, directory, args):
     program = w.build()
     workloads.write_workload(program, directory)
     lines = source_lines(os.path.join(directory, "karvelo.asm"))
-    results = []
-    for tool in ASSEMBLERS:
-        if args.tools and tool.name not in args.tools:
-            continue
-        log("   %s" % tool.name)
-        results.append(measure(tool, directory, args))
+    results = measure_tools(ASSEMBLERS, directory, args)
     compare_objects(results)
     if w.name == "lines":
         log("   wc -l")
@@ -371,6 +366,17 @@ def run_assembler_workload(w, directory, args):
     return desc, results
 
 
+def measure_tools(tools, directory, args):
+    """Measures each of tools that --tools selects, in order."""
+    results = []
+    for tool in tools:
+        if args.tools and tool.name not in args.tools:
+            continue
+        log("   %s" % tool.name)
+        results.append(measure(tool, directory, args))
+    return results
+
+
 def run_disassembler_workload(directory, code_dir, args):
     log("== delovan: disassembling the code workload's image")
     image, maker = reference_image(code_dir, args)
@@ -382,12 +388,7 @@ def run_disassembler_workload(directory, code_dir, args):
     with open(os.path.join(directory, "image.bin"), "wb") as f:
         f.write(image)
     shutil.copy(os.path.join(code_dir, "raw.cfg"), directory)
-    results = []
-    for tool in DISASSEMBLERS:
-        if args.tools and tool.name not in args.tools:
-            continue
-        log("   %s" % tool.name)
-        results.append(measure(tool, directory, args))
+    results = measure_tools(DISASSEMBLERS, directory, args)
     round_trip(results, directory, args, image)
     return "image of %d bytes (built by %s), listed from $0200" % (len(image), maker), results
 

@@ -17,6 +17,7 @@
 #include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/labels.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
@@ -33,8 +34,6 @@ constexpr int32_t DUMP_HIGHEST_END = 0x10000;
 
 // INCBIN never fills the last address: the inserted bytes end at $FFFE.
 constexpr int64_t INCBIN_ADDRESS_LIMIT = 0xFFFF;
-
-[[nodiscard]] int upperAscii(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
 
 // The text of a quoted item or name: what follows the opening quote, without
 // a final quote when there is one.
@@ -102,7 +101,7 @@ void askDirective(Assembler& a, std::string& label, std::string& operand) {
       if (console.readKey() < 0) break;
       continue;
     }
-    key = upperAscii(key);
+    key = common::foldAscii(char(key));
     if (key == 'Y' || key == 'N') {
       answer = key;
       break;

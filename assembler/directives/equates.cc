@@ -80,8 +80,7 @@ void radixDirective(Assembler& a, std::string&, std::string& operand) {
     s.radix = 10;
     return;
   }
-  char first = operand[0];
-  if (first >= 'a' && first <= 'z') first = char(first - 'a' + 'A');
+  char first = char(common::foldAscii(operand[0]));
   switch (first) {
     case 'H':
       s.radix = 16;

@@ -9,25 +9,15 @@
 #include "assembler/output/output_buffer.h"
 #include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
 namespace {
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-// True when text begins with prefix, ignoring the case of ASCII letters.
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (upperAscii(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
-// True when text ends with suffix (given in upper case), ignoring case.
+// True when text ends with suffix, ignoring the case of ASCII letters.
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && startsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && common::equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
@@ -45,7 +35,7 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
 
   // The operand's syntax gives the addressing-mode suffix of the key; the
   // first form that matches decides.
-  if (n == 1 && upperAscii(operand[0]) == 'A') {
+  if (n == 1 && common::foldAscii(operand[0]) == 'A') {
     work = {};
     key += 'A';
   } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
@@ -63,7 +53,7 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   } else if (n >= 2 && endsWithNoCase(operand, ",Y")) {
     work = operand.substr(0, n - 2);
     key += 'Y';
-  } else if (n >= 2 && mnemonic.size() == 3 && startsWithNoCase(mnemonic, "JMP") && operand[0] == '(' &&
+  } else if (n >= 2 && common::equalsIgnoreCase(mnemonic, "JMP") && operand[0] == '(' &&
              operand[n - 1] == ')') {
     work = operand.substr(1, n - 2);
     key = "JMPIA";

@@ -1,4 +1,5 @@
 #include "assembler/encode/opcode_table.h"
+#include "common/ascii_case.h"
 
 #include <algorithm>
 
@@ -239,9 +240,7 @@ constexpr std::array<uint64_t, OPCODE_COUNT> PACKED_NAMES = buildPackedNames();
 }  // namespace
 
 int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
+  common::toUpperAscii(name);
   if (name.empty() || name[0] < 'A' || name[0] > 'Z') return -1;
   size_t letter = size_t(name[0] - 'A');
   // The index is trusted only as far as it stays inside the table.
