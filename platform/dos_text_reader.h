@@ -5,8 +5,10 @@
 // seek() after the file has been opened again.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -36,6 +38,30 @@ class DosTextReader {
   // after the last line feed.
   bool getLine(std::string& line);
 
+  // The common case of getLine without a copy: when the next line and its
+  // line feed are already in the buffer and the line holds no carriage
+  // return or Ctrl-Z, line views it (valid until the next read) and the
+  // reader moves past it. Otherwise nothing is read and the result is false;
+  // getLine then does the work.
+  bool nextLineInBuffer(std::string_view& line) {
+    if (pos_ == len_) return false;
+    const unsigned char* start = buffer_.data() + pos_;
+    const void* found = std::memchr(start, '\n', len_ - pos_);
+    if (!found) return false;
+    size_t lf = size_t(static_cast<const unsigned char*>(found) - buffer_.data());
+    if (nextCr_ < pos_ || nextCtrlZ_ < lf) return false;
+    size_t end = lf;
+    if (nextCr_ < lf) {
+      // A line that ends in CR LF, the DOS way, is common enough to take here.
+      if (nextCr_ + 1 != lf) return false;
+      end = nextCr_;
+      nextCr_ = findNext('\r', lf + 1);
+    }
+    line = std::string_view(reinterpret_cast<const char*>(start), end - pos_);
+    pos_ = lf + 1;
+    return true;
+  }
+
   // Byte offset of the first character not yet read.
   [[nodiscard]] int64_t tell() const { return base_ + int64_t(pos_); }
 
@@ -45,6 +71,11 @@ class DosTextReader {
 
  private:
   bool fill();
+  // Index of the first c at or after from in the buffer, or len_.
+  size_t findNext(int c, size_t from) const {
+    const void* found = from < len_ ? std::memchr(buffer_.data() + from, c, len_ - from) : nullptr;
+    return found ? size_t(static_cast<const unsigned char*>(found) - buffer_.data()) : len_;
+  }
 
   std::unique_ptr<InputFile> file_;
   std::vector<unsigned char> buffer_;

@@ -75,6 +75,9 @@ void assemble(Assembler& a) {
       continue;
     }
     readSourceLine(a);
+    // An empty line (or one that was all comment) does nothing, unless a
+    // definition stores it or a repeat count is waiting to be used up.
+    if (s.lineBuffer.empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
     splitLine(s.lineBuffer, statement);
     std::string& label = statement.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.pop_back();

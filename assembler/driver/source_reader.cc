@@ -1,11 +1,13 @@
 #include "assembler/driver/source_reader.h"
 
 #include <array>
+#include <cstring>
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
 #include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -66,7 +68,20 @@ void readSourceLine(Assembler& a) {
   s.lineNumber = uint16_t(s.lineNumber + 1);
   std::string& line = s.lineBuffer;
   platform::DosTextReader* file = s.sourceFile.get();
-  if (!file || !file->getLine(line)) {
+  std::string_view view;
+  if (file && file->nextLineInBuffer(view)) {
+    // Most lines hold no quote, NUL or DEL, and then a comment simply runs
+    // from the first semicolon to the end of the line.
+    size_t special = common::findAnyOf4(view.data(), view.size(), ';', '"', '\0', char(DEL));
+    if (special == view.size() ||
+        (view[special] == ';' && !std::memchr(view.data() + special, DEL, view.size() - special))) {
+      if (special != 0 && view[0] == '*') special = 0;
+      line.clear();
+      line.append(view.data(), special);
+      return;
+    }
+    line.assign(view);
+  } else if (!file || !file->getLine(line)) {
     // A last line without a line end is not assembled.
     line = " EOF";
     return;

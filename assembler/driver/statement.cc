@@ -5,6 +5,7 @@
 #include "assembler/macros/expansion.h"
 #include "assembler/macros/macro_table.h"
 #include "assembler/symbols/labels.h"
+#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -12,28 +13,27 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// assign, by the cheaper path for the short texts of a statement.
+void setText(std::string& field, const char* text, size_t size) {
+  field.clear();
+  field.append(text, size);
+}
+
 }  // namespace
 
 void splitLine(std::string_view line, Statement& statement) {
-  if (line.empty()) {
-    statement.label.clear();
-    statement.operation.clear();
-    statement.operand.clear();
-    return;
-  }
-  size_t i = 0;
-  size_t n = line.size();
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = common::findAnyOf4(p, n, ' ', '\t', ' ', '\t');
+  setText(statement.label, p, i);
+  while (i < n && isBlank(p[i])) ++i;
   size_t start = i;
-  while (i < n && !isBlank(line[i])) ++i;
-  statement.label.assign(line.substr(start, i - start));
-  while (i < n && isBlank(line[i])) ++i;
-  start = i;
-  while (i < n && !isBlank(line[i])) ++i;
-  statement.operation.assign(line.substr(start, i - start));
-  while (i < n && isBlank(line[i])) ++i;
+  i += common::findAnyOf4(p + i, n - i, ' ', '\t', ' ', '\t');
+  setText(statement.operation, p + start, i - start);
+  while (i < n && isBlank(p[i])) ++i;
   size_t end = n;
-  while (end > i && isBlank(line[end - 1])) --end;
-  statement.operand.assign(line.substr(i, end - i));
+  while (end > i && isBlank(p[end - 1])) --end;
+  setText(statement.operand, p + i, end - i);
 }
 
 void processStatement(Assembler& a, Statement& st) {

@@ -3,6 +3,7 @@
 #include "assembler/directives/char_tables.h"
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
+#include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"
 #include "assembler/symbols/symbol_table.h"
 
@@ -266,6 +267,17 @@ int32_t Evaluator::label(bool local) {
 }  // namespace
 
 int32_t evaluateExpression(Assembler& a, std::string_view text) {
+  AssemblerState& s = a.state;
+  int32_t simple;
+  if (evaluateSimpleOperand(s, text, simple)) {
+    s.usedGlobalForward = false;
+    s.usedLocalForward = false;
+    return simple;
+  }
+  return evaluateByDescent(a, text);
+}
+
+int32_t evaluateByDescent(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
   s.usedGlobalForward = false;
   s.usedLocalForward = false;

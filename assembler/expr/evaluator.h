@@ -15,4 +15,8 @@ namespace karvelo {
 // Reports its own errors.
 [[nodiscard]] int32_t evaluateExpression(Assembler& a, std::string_view text);
 
+// The same evaluation always through the scanner and the full descent, never
+// through the shortcut for simple operands.
+[[nodiscard]] int32_t evaluateByDescent(Assembler& a, std::string_view text);
+
 }  // namespace karvelo

@@ -11,22 +11,7 @@ namespace karvelo {
 
 namespace {
 
-constexpr std::array<CharClass, 256> buildClasses() {
-  std::array<CharClass, 256> classes{};
-  for (auto& c : classes) c = CharClass::None;
-  for (unsigned char c : std::string_view(" \t\n;")) classes[c] = CharClass::Separator;
-  classes['"'] = CharClass::Quote;
-  for (unsigned char c : std::string_view("<=>")) classes[c] = CharClass::Relational;
-  for (unsigned char c : std::string_view("!^*/+-%$()[]{},:@#&\\|'`~")) classes[c] = CharClass::Punctuation;
-  for (unsigned char c : std::string_view("._?")) classes[c] = CharClass::Word;
-  classes[0x9C] = CharClass::Word;  // the pound sign of code page 437
-  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharClass::Word;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharClass::Word;
-  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharClass::Word;
-  return classes;
-}
-
-constexpr std::array<CharClass, 256> CLASSES = buildClasses();
+constexpr const std::array<CharClass, 256>& CLASSES = CHAR_CLASSES;
 
 constexpr size_t countClass(CharClass wanted) {
   size_t n = 0;
@@ -61,8 +46,6 @@ void appendLookahead(AssemblerState& s) { s.tokenText.push_back(static_cast<char
 bool endsStrayRun(int16_t c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
-
-CharClass charClass(unsigned char c) { return CLASSES[c]; }
 
 void startTokens(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;

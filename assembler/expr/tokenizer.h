@@ -2,6 +2,7 @@
 // The expression scanner: cuts the text in a.state.exprText into tokens.
 // Its state (exprCursor, lookahead, tokenText) lives in the AssemblerState.
 
+#include <array>
 #include <string_view>
 
 #include "assembler/driver/assembler_state.h"
@@ -11,8 +12,27 @@ namespace karvelo {
 // Character classes of the scanner.
 enum class CharClass { Separator, Quote, Relational, Punctuation, Word, None };
 
+namespace detail {
+constexpr std::array<CharClass, 256> buildClasses() {
+  std::array<CharClass, 256> classes{};
+  for (auto& c : classes) c = CharClass::None;
+  for (unsigned char c : std::string_view(" \t\n;")) classes[c] = CharClass::Separator;
+  classes['"'] = CharClass::Quote;
+  for (unsigned char c : std::string_view("<=>")) classes[c] = CharClass::Relational;
+  for (unsigned char c : std::string_view("!^*/+-%$()[]{},:@#&\\|'`~")) classes[c] = CharClass::Punctuation;
+  for (unsigned char c : std::string_view("._?")) classes[c] = CharClass::Word;
+  classes[0x9C] = CharClass::Word;  // the pound sign of code page 437
+  for (int c = '0'; c <= '9'; ++c) classes[size_t(c)] = CharClass::Word;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[size_t(c)] = CharClass::Word;
+  for (int c = 'a'; c <= 'z'; ++c) classes[size_t(c)] = CharClass::Word;
+  return classes;
+}
+}  // namespace detail
+
+inline constexpr std::array<CharClass, 256> CHAR_CLASSES = detail::buildClasses();
+
 // The class of one character (taken as an unsigned byte).
-[[nodiscard]] CharClass charClass(unsigned char c);
+[[nodiscard]] inline CharClass charClass(unsigned char c) { return CHAR_CLASSES[c]; }
 
 // Starts scanning text: exprText = text, lookahead = a blank, then one
 // nextToken.

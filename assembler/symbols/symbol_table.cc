@@ -11,33 +11,55 @@ namespace karvelo {
 
 namespace {
 
-// The index hash, over eight bytes at a time with the letters a to z folded
-// to capitals. (symbolHash, the chain a label belongs to, spreads names far
-// too little to index by.)
-uint64_t foldLetters(uint64_t x) {
-  constexpr uint64_t ONES = 0x0101010101010101ull;
-  constexpr uint64_t HIGH = 0x8080808080808080ull;
-  uint64_t seven = x & ~HIGH;
-  uint64_t atLeastA = seven + (0x80 - 'a') * ONES;     // high bit: byte >= 'a'
-  uint64_t aboveZ = seven + (0x80 - 'z' - 1) * ONES;   // high bit: byte > 'z'
-  uint64_t lower = atLeastA & ~aboveZ & ~x & HIGH;     // a to z, and below 0x80
-  return x & ~(lower >> 2);                            // clears 0x20 in those bytes
+// The index hash, over eight bytes at a time. Setting bit 5 of every byte
+// makes the capitals and small letters alike (and a few other pairs, which
+// only costs the odd extra comparison).
+constexpr uint64_t CASE_BITS = 0x2020202020202020ull;
+uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
+
+uint64_t load64(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+uint64_t load32(const char* p) {
+  uint32_t x;
+  std::memcpy(&x, p, 4);
+  return x;
 }
 
 uint32_t indexHash(std::string_view name) {
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
-  size_t i = 0;
-  for (; i + 8 <= name.size(); i += 8) {
-    uint64_t chunk;
-    std::memcpy(&chunk, name.data() + i, 8);
-    h = (h ^ foldLetters(chunk)) * 0xFF51AFD7ED558CCDull;
-  }
-  if (i < name.size()) {
-    uint64_t chunk = 0;
-    for (size_t shift = 0; i < name.size(); ++i, shift += 8) chunk |= uint64_t(uint8_t(name[i])) << shift;
-    h = (h ^ foldLetters(chunk)) * 0xFF51AFD7ED558CCDull;
+  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
+  const char* p = name.data();
+  const size_t n = name.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  if (n >= 8) {
+    size_t i = 0;
+    for (; i + 8 < n; i += 8) h = (h ^ foldLetters(load64(p + i))) * MULTIPLIER;
+    // The last eight bytes, overlapping the chunk before when the length is
+    // not a multiple of eight.
+    h = (h ^ foldLetters(load64(p + n - 8))) * MULTIPLIER;
+  } else if (n >= 4) {
+    h = (h ^ foldLetters(load32(p) | (load32(p + n - 4) << 32))) * MULTIPLIER;
+  } else if (n > 0) {
+    uint64_t chunk = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
+    h = (h ^ foldLetters(chunk)) * MULTIPLIER;
   }
   return uint32_t(h ^ (h >> 32));
+}
+
+// Equality of two names ignoring the case of the ASCII letters; names that
+// are written alike, the usual case, are compared eight bytes at a time.
+bool sameName(std::string_view x, std::string_view y) {
+  const size_t n = x.size();
+  if (n != y.size()) return false;
+  if (n >= 8) {
+    bool alike = true;
+    for (size_t i = 0; i + 8 < n; i += 8) alike &= load64(x.data() + i) == load64(y.data() + i);
+    if (alike && load64(x.data() + n - 8) == load64(y.data() + n - 8)) return true;
+  }
+  return common::equalsIgnoreCase(x, y);
 }
 
 // What one table and one label cost against the run's memory limit: the
@@ -66,7 +88,7 @@ size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
     uint32_t entry = index_[slot];
     if (entry == 0) return slot;
     const Entry& e = entries_[entry - 1];
-    if (e.hash == hash && common::equalsIgnoreCase(nameOf(e), name)) return slot;
+    if (e.hash == hash && sameName(nameOf(e), name)) return slot;
     slot = (slot + 1) & mask;
   }
 }

@@ -10,6 +10,7 @@
 
 #include "assembler/driver/assembler_state.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"
 #include "assembler/symbols/symbol_table.h"
 #include "tests/support/assemble.h"
@@ -444,3 +445,49 @@ TEST(ExprAssemble, BugOptionSwapsSelectors) {
 }
 
 }  // namespace
+
+// The shortcut for simple operands must give what the full descent gives, and
+// take only texts whose evaluation reports nothing. Random texts over a small
+// alphabet of numbers, labels (defined, undefined, holding a marker), every
+// operator and the characters that must send a text to the full evaluator.
+TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
+  global("MARKER", GLOBAL_FORWARD);
+  global("Zero", 0);
+  const std::vector<std::string> pieces = {
+      "0", "1", "7", "255", "65535", "4294967295", "12", "0FF", "1A", "$FF", "$d020", "$", "$ 1", "$G",
+      "%101", "%2", "%", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
+      "+", "-", "*", "/", "&", "|", "~", "(", ")", " ", "\t", "<", ">", "=", "^", "'", "\"A\"", ";", ",",
+      "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0"};
+  uint32_t seed = 20261222;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  int taken = 0;
+  for (int round = 0; round < 40000; ++round) {
+    std::string text;
+    size_t length = 1 + next() % 7;
+    for (size_t i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+    for (int16_t radix : {int16_t(10), int16_t(16)}) {
+      a.state.radix = radix;
+      int32_t simple = 0;
+      if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
+      ++taken;
+      SCOPED_TRACE(text + " radix " + std::to_string(radix));
+      int32_t errorsBefore = a.state.errorCount;
+      EXPECT_EQ(karvelo::evaluateByDescent(a, text), simple);
+      EXPECT_EQ(a.state.errorCount, errorsBefore);
+      EXPECT_FALSE(a.state.usedGlobalForward || a.state.usedLocalForward);
+      EXPECT_EQ(printed(), "");
+    }
+  }
+  // Enough texts are simple for the comparison to mean something.
+  EXPECT_GT(taken, 4000);
+  a.state.radix = 10;
+  for (const char* text : {"X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2", "M~1"}) {
+    int32_t value = 0;
+    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, value)) << text;
+    EXPECT_EQ(value, karvelo::evaluateByDescent(a, text)) << text;
+  }
+  printed();
+}
