@@ -1,0 +1,101 @@
+// The source reader against the rules it implements, on texts long enough to
+// cross several buffer fills: DOS text mode (carriage returns dropped, Ctrl-Z
+// ends the file), a NUL byte ends a line, comments run from a semicolon
+// outside quotes to the end of the line or to a DEL outside quotes, a line
+// that starts with "*" is a comment, and a last line without a line feed is
+// not assembled.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "assembler/driver/assembler_state.h"
+#include "assembler/driver/source_reader.h"
+#include "tests/support/fake_platform.h"
+
+namespace {
+
+std::string withoutComments(std::string line) {
+  size_t nul = line.find('\0');
+  if (nul != std::string::npos) line.resize(nul);
+  bool inComment = false;
+  bool inQuote = false;
+  std::string kept;
+  for (char c : line) {
+    if (c == '"') {
+      if (!inComment) kept += c;
+      inQuote = !inQuote;
+    } else if (inComment) {
+      if (c == '\x7f' && !inQuote) inComment = false;
+    } else if (c == ';' && !inQuote) {
+      inComment = true;
+    } else {
+      kept += c;
+    }
+  }
+  if (!kept.empty() && kept[0] == '*') kept.clear();
+  return kept;
+}
+
+// The lines the assembler must see for the file contents data.
+std::vector<std::string> expectedLines(const std::string& data) {
+  std::string text;
+  for (char c : data) {
+    if (c == '\x1a') break;
+    if (c != '\r') text += c;
+  }
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+    lines.push_back(withoutComments(text.substr(start, lf - start)));
+    start = lf + 1;
+  }
+  lines.push_back(" EOF");
+  return lines;
+}
+
+std::vector<std::string> readLines(const std::string& data) {
+  testing_support::FakePlatform fake;
+  fake.files.files["t.asm"] = data;
+  std::ostringstream out;
+  karvelo::Assembler a(out, fake.platform());
+  std::vector<std::string> lines;
+  if (!karvelo::openSource(a, "t.asm")) return lines;
+  do {
+    karvelo::readSourceLine(a);
+    lines.push_back(a.state.lineBuffer);
+  } while (a.state.lineBuffer != " EOF" && lines.size() < 100000);
+  return lines;
+}
+
+TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
+  const std::vector<std::string> pieces = {
+      "LABEL", "\tLDA\t#1", " ", "\t", ";", "; a comment", "\"", "\"q;uote\"", "\x7f", std::string(1, '\0'),
+      "*", "\r", "X = X+3", "'", "!local", std::string(40, 'A'), "\xe9\x9c"};
+  const std::vector<std::string> endings = {"\n", "\n", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r"};
+  uint32_t seed = 1992;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int file = 0; file < 6; ++file) {
+    std::string data;
+    while (data.size() < 200000) {
+      size_t count = next() % 6;
+      for (size_t i = 0; i < count; ++i) data += pieces[next() % pieces.size()];
+      if (next() % 500 == 0) data += std::string(70000, 'L');  // a line longer than a buffer fill
+      data += endings[next() % endings.size()];
+    }
+    if (file % 3 == 1) data += "TAIL WITHOUT LINE END";
+    if (file % 3 == 2) data.insert(150000 + file, "\x1a");
+    SCOPED_TRACE("file " + std::to_string(file));
+    std::vector<std::string> expected = expectedLines(data);
+    std::vector<std::string> got = readLines(data);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i + 1;
+  }
+}
+
+}  // namespace
