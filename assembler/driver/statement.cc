@@ -39,7 +39,8 @@ void splitLine(std::string_view line, Statement& statement) {
 void processStatement(Assembler& a, Statement& st) {
   AssemblerState& s = a.state;
   int row = -1;
-  if (!findMacro(a, st.operation)) row = lookupDirective(st.operation);
+  const MacroLookup macro = lookupMacro(a, st.operation);
+  if (macro != MacroLookup::Macro) row = lookupDirective(st.operation);
   int form = -1;
   int blockClass = -1;
   if (row >= 0) {
@@ -101,7 +102,8 @@ void processStatement(Assembler& a, Statement& st) {
       // A blank or label-only line uses up the count and does nothing.
     } else if (form == FORM_REPEATABLE) {
       directiveTable[size_t(row)].handler(a, st.label, st.operand);
-    } else if (findMacro(a, st.operation)) {
+    } else if (macro == MacroLookup::Macro || (macro == MacroLookup::TableFull && findMacro(a, st.operation))) {
+      // (A full table is looked through, and reported, each time.)
       callMacro(a, st.operation, st.operand);
     } else {
       encodeInstruction(a, st.operation, st.operand);

@@ -1,5 +1,7 @@
 #include "assembler/expr/simple_operand.h"
 
+#include <array>
+
 #include "assembler/expr/tokenizer.h"
 #include "assembler/symbols/symbol_table.h"
 
@@ -9,10 +11,18 @@ namespace {
 
 // Deeper nesting than this is left to the full evaluator, which has its own
 // limit and message.
-constexpr int MAX_SIMPLE_NESTING = 32;
+constexpr int MAX_PENDING = 64;
 
-bool isWordChar(unsigned char c) { return CHAR_CLASSES[c] == CharClass::Word; }
+constexpr std::array<bool, 256> buildWordChars() {
+  std::array<bool, 256> word{};
+  for (size_t c = 0; c < 256; ++c) word[c] = CHAR_CLASSES[c] == CharClass::Word;
+  return word;
+}
+constexpr std::array<bool, 256> WORD_CHARS = buildWordChars();
+
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 int digitValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -21,153 +31,162 @@ int digitValue(unsigned char c) {
   return 99;
 }
 
-class SimpleOperand {
- public:
-  SimpleOperand(const AssemblerState& s, std::string_view text)
-      : s_(s), p_(reinterpret_cast<const unsigned char*>(text.data())), end_(p_ + text.size()) {}
-
-  // expression: additive { ("&" | "|" | "~") additive }, the whole text.
-  bool whole(int32_t& v) {
-    if (!expression(v)) return false;
-    return p_ == end_;
+// How tightly a binary operator binds: & | ~ loosest, then + -, then * /.
+// The selectors < and > take the whole sum that follows them, so they give
+// way only to & | ~, a closing parenthesis and the end.
+int precedence(unsigned char op) {
+  switch (op) {
+    case '&': case '|': case '~': return 1;
+    case '+': case '-': return 2;
+    case '*': case '/': return 3;
+    default: return 0;
   }
+}
 
- private:
-  void skipBlanks() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\t')) ++p_;
-  }
-
-  // After an operand: the next operator character, or 0 at the end of the
-  // text. A character that is neither leaves p_ on it.
-  unsigned char peekOperator() {
-    skipBlanks();
-    return p_ == end_ ? 0 : *p_;
-  }
-
-  bool expression(int32_t& v) {
-    if (!additive(v)) return false;
-    for (;;) {
-      unsigned char c = peekOperator();
-      if (c != '&' && c != '|' && c != '~') return true;
-      ++p_;
-      int32_t w;
-      if (!additive(w)) return false;
-      if (c == '&') {
-        v &= w;
-      } else if (c == '|') {
-        v |= w;
-      } else {
-        v ^= w;
-      }
-    }
-  }
-
-  bool additive(int32_t& v) {
-    if (!term(v)) return false;
-    for (;;) {
-      unsigned char c = peekOperator();
-      if (c != '+' && c != '-') return true;
-      ++p_;
-      int32_t w;
-      if (!term(w)) return false;
-      v = int32_t(c == '+' ? uint32_t(v) + uint32_t(w) : uint32_t(v) - uint32_t(w));
-    }
-  }
-
-  bool term(int32_t& v) {
-    if (!primary(v)) return false;
-    for (;;) {
-      unsigned char c = peekOperator();
-      if (c != '*' && c != '/') return true;
-      ++p_;
-      int32_t w;
-      if (!primary(w)) return false;
-      if (c == '*') {
-        v = int32_t(uint32_t(v) * uint32_t(w));
-      } else if (w == 0) {
-        return false;  // reported by the full evaluator
-      } else if (w == -1) {
-        v = int32_t(0u - uint32_t(v));
-      } else {
-        v /= w;
-      }
-    }
-  }
-
-  // The run of word characters from p_; empty when there is none.
-  std::string_view word() {
-    const unsigned char* start = p_;
-    while (p_ != end_ && isWordChar(*p_)) ++p_;
-    return std::string_view(reinterpret_cast<const char*>(start), size_t(p_ - start));
-  }
-
-  // The word at p_ as a number in base; false when it holds anything but
-  // digits of the base, or is empty.
-  bool number(int base, int32_t& v) {
-    std::string_view digits = word();
-    if (digits.empty()) return false;
-    uint32_t n = 0;
-    for (char c : digits) {
-      int digit = digitValue(static_cast<unsigned char>(c));
-      if (digit >= base) return false;
-      n = n * uint32_t(base) + uint32_t(digit);
-    }
-    v = int32_t(n);
-    return true;
-  }
-
-  bool label(SymbolTable* table, int32_t& v) {
-    std::string_view name = word();
-    if (name.empty() || !table) return false;
-    const int32_t* value = table->find(name);
-    if (!value || *value == GLOBAL_FORWARD) return false;
-    v = *value;
-    return true;
-  }
-
-  bool nested() { return ++depth_ <= MAX_SIMPLE_NESTING; }
-
-  bool primary(int32_t& v) {
-    skipBlanks();
-    if (p_ == end_) return false;
-    unsigned char c = *p_;
-    if (isDigit(c)) return number(s_.radix, v);
-    if (isWordChar(c)) return label(s_.globalSymbols.get(), v);
-    ++p_;
-    switch (c) {
-      case '$': return number(16, v);
-      case '%': return number(2, v);
-      case '!': return label(s_.localSymbols.get(), v);
-      case '*': v = s_.locationCounter; return true;
-      case '-': {
-        if (!nested() || !primary(v)) return false;
-        --depth_;
-        v = int32_t(0u - uint32_t(v));
-        return true;
-      }
-      case '(': {
-        if (!nested() || !expression(v)) return false;
-        --depth_;
-        if (peekOperator() != ')') return false;
-        ++p_;
-        return true;
-      }
-      default:
-        return false;
-    }
-  }
-
-  const AssemblerState& s_;
-  const unsigned char* p_;
-  const unsigned char* end_;
-  int depth_ = 0;
-};
+constexpr unsigned char OPEN = '(';
+constexpr unsigned char NEGATE = 'n';
+constexpr unsigned char LOW_BYTE = 'L';
+constexpr unsigned char HIGH_BYTE = 'H';
 
 }  // namespace
 
 bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32_t& value) {
-  SimpleOperand operand(s, text);
-  return operand.whole(value);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = p + text.size();
+  int32_t values[MAX_PENDING + 1];
+  unsigned char ops[MAX_PENDING];
+  int valueCount = 0;
+  int opCount = 0;
+
+  // Applies the operator on top of the stack to the values on top.
+  auto reduce = [&]() -> bool {
+    unsigned char op = ops[--opCount];
+    int32_t& x = values[valueCount - 1];
+    if (op == LOW_BYTE) {
+      x = int32_t(uint32_t(x) & 0xFF);
+      return true;
+    }
+    if (op == HIGH_BYTE) {
+      x = int32_t((uint32_t(x) >> 8) & 0xFF);
+      return true;
+    }
+    int32_t w = x;
+    int32_t& v = values[valueCount - 2];
+    --valueCount;
+    switch (op) {
+      case '&': v &= w; break;
+      case '|': v |= w; break;
+      case '~': v ^= w; break;
+      case '+': v = int32_t(uint32_t(v) + uint32_t(w)); break;
+      case '-': v = int32_t(uint32_t(v) - uint32_t(w)); break;
+      case '*': v = int32_t(uint32_t(v) * uint32_t(w)); break;
+      default:  // '/'
+        if (w == 0) return false;  // reported by the full evaluator
+        v = w == -1 ? int32_t(0u - uint32_t(v)) : v / w;
+        break;
+    }
+    return true;
+  };
+
+  bool relationalStart = true;  // where a selector may stand
+  for (;;) {
+    // An operand: prefixes, then a number, a label, "*" or "(".
+    while (p != end && isBlank(*p)) ++p;
+    if (p == end) return false;
+    unsigned char c = *p;
+    if (c == '(' || c == '-' || ((c == '<' || c == '>') && relationalStart)) {
+      if (opCount == MAX_PENDING) return false;
+      if (c == '(') {
+        ops[opCount++] = OPEN;
+        relationalStart = true;
+      } else if (c == '-') {
+        ops[opCount++] = NEGATE;
+        relationalStart = false;
+      } else {
+        // "<" or ">" next to another of "<=>" is a longer token.
+        if (p + 1 != end && isRelational(p[1])) return false;
+        ops[opCount++] = (c == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+        relationalStart = false;
+      }
+      ++p;
+      continue;
+    }
+    int32_t v;
+    SymbolTable* table = nullptr;
+    int base = 0;
+    if (isDigit(c)) {
+      base = s.radix;
+    } else if (c == '$') {
+      base = 16;
+      ++p;
+    } else if (c == '%') {
+      base = 2;
+      ++p;
+    } else if (c == '*') {
+      v = s.locationCounter;
+      ++p;
+    } else if (c == '!') {
+      table = s.localSymbols.get();
+      ++p;
+      if (!table) return false;
+    } else if (WORD_CHARS[c]) {
+      table = s.globalSymbols.get();
+      if (!table) return false;
+    } else {
+      return false;
+    }
+    if (c != '*') {
+      const unsigned char* word = p;
+      while (p != end && WORD_CHARS[*p]) ++p;
+      if (p == word) return false;
+      if (table) {
+        const int32_t* found = table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)));
+        if (!found || *found == GLOBAL_FORWARD) return false;
+        v = *found;
+      } else {
+        uint32_t n = 0;
+        for (const unsigned char* d = word; d != p; ++d) {
+          int digit = digitValue(*d);
+          if (digit >= base) return false;
+          n = n * uint32_t(base) + uint32_t(digit);
+        }
+        v = int32_t(n);
+      }
+    }
+    values[valueCount++] = v;
+
+    // After an operand: closing parentheses, then an operator or the end.
+    for (;;) {
+      // A unary minus takes the operand (or parenthesis) just completed.
+      while (opCount != 0 && ops[opCount - 1] == NEGATE) {
+        --opCount;
+        values[valueCount - 1] = int32_t(0u - uint32_t(values[valueCount - 1]));
+      }
+      while (p != end && isBlank(*p)) ++p;
+      c = p == end ? 0 : *p;
+      int level = precedence(c);
+      if (level == 0 && c != 0 && c != ')') return false;  // a comparison or anything else
+      // Finish what binds at least as tightly; a selector gives way below +.
+      while (opCount != 0) {
+        unsigned char top = ops[opCount - 1];
+        if (top == OPEN) break;
+        if (top == LOW_BYTE || top == HIGH_BYTE ? level > 1 : precedence(top) < level) break;
+        if (!reduce()) return false;
+      }
+      if (c == 0) {
+        if (opCount != 0) return false;  // an unclosed parenthesis
+        value = values[0];
+        return true;
+      }
+      ++p;
+      if (c != ')') break;
+      if (opCount == 0) return false;  // a stray closing parenthesis
+      --opCount;  // its OPEN
+    }
+    if (opCount == MAX_PENDING) return false;
+    ops[opCount++] = c;
+    relationalStart = precedence(c) == 1;
+  }
 }
 
 }  // namespace karvelo

@@ -1,11 +1,11 @@
 #pragma once
 // A shortcut for the operands most lines carry: numbers, labels that are
-// defined, "*", unary minus, parentheses and the operators & | ~ + - * /,
-// with blanks between them. It reads the text directly instead of through
-// the scanner and the descent, and gives exactly the value the full
-// evaluator would. Anything else it leaves to the full evaluator: it never
-// reports anything and changes no state, so declining costs nothing but the
-// look.
+// defined, "*", unary minus, parentheses, the byte selectors < and > and the
+// operators & | ~ + - * /, with blanks between them. It reads the text
+// directly instead of through the scanner and the descent, and gives exactly
+// the value the full evaluator would. Anything else it leaves to the full
+// evaluator: it never reports anything and changes no state, so declining
+// costs nothing but the look.
 
 #include <cstdint>
 #include <string_view>

@@ -47,7 +47,17 @@ int findMacroSlot(Assembler& a, std::string_view name, bool report) {
   return -1;
 }
 
-bool findMacro(Assembler& a, std::string_view name) { return findMacroSlot(a, name, true) >= 0; }
+MacroLookup lookupMacro(Assembler& a, std::string_view name) {
+  if (name.empty() || a.state.macroTable->usedSlots == 0) return MacroLookup::NotMacro;
+  MacroProbe probe = probeMacro(*a.state.macroTable, name);
+  if (probe.outcome == MacroProbe::Found) return MacroLookup::Macro;
+  if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;
+  reportError(a, MACRO_TABLE_FULL);
+  say(a, "*** %.*s\n", int(name.size()), name.data());
+  return MacroLookup::TableFull;
+}
+
+bool findMacro(Assembler& a, std::string_view name) { return lookupMacro(a, name) == MacroLookup::Macro; }
 
 void beginMacroDefinition(Assembler& a, std::string_view name) {
   MacroTable& table = *a.state.macroTable;

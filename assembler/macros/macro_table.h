@@ -68,6 +68,10 @@ struct MacroProbe {
 [[nodiscard]] int findMacroSlot(Assembler& a, std::string_view name, bool report);
 // True when name is a defined macro (case ignored).
 [[nodiscard]] bool findMacro(Assembler& a, std::string_view name);
+// findMacro with its three outcomes told apart: after TableFull (reported as
+// "Macro table full") a second lookup of the name reports it again.
+enum class MacroLookup { Macro, NotMacro, TableFull };
+[[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name);
 // Opens a definition under name.
 void beginMacroDefinition(Assembler& a, std::string_view name);
 // Appends "label\toperation\toperand" to the open definition.

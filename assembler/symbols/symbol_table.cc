@@ -73,9 +73,39 @@ void chargeSymbol(Assembler& a, SymbolTable& table, std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The sum of the eight bytes of x with a to z counted as A to Z.
+uint32_t foldedByteSum(uint64_t x) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  constexpr uint64_t HIGH = 0x8080808080808080ull;
+  constexpr uint64_t EVEN_BYTES = 0x00FF00FF00FF00FFull;
+  uint64_t seven = x & ~HIGH;
+  uint64_t atLeastA = seven + (0x80 - 'a') * ONES;    // high bit: low seven bits >= 'a'
+  uint64_t aboveZ = seven + (0x80 - 'z' - 1) * ONES;  // high bit: low seven bits > 'z'
+  uint64_t lower = atLeastA & ~aboveZ & ~x & HIGH;    // a to z, and below 0x80
+  uint64_t pairs = (x & EVEN_BYTES) + ((x >> 8) & EVEN_BYTES);
+  uint32_t sum = uint32_t((pairs * 0x0001000100010001ull) >> 48);
+  return sum - 32u * uint32_t(__builtin_popcountll(lower));
+}
+
+}  // namespace
+
 int symbolHash(std::string_view name) {
+  const char* p = name.data();
+  const size_t n = name.size();
   uint32_t sum = 0;
-  for (char c : name) sum += common::foldAscii(c);
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) sum += foldedByteSum(load64(p + i));
+  if (n - i >= 4) {
+    // The last four to seven bytes: four, and the rest from a load that ends
+    // at the end of the name, shifted so that no byte counts twice.
+    size_t rest = n - i - 4;
+    uint64_t high = rest == 0 ? 0 : load32(p + n - 4) >> (8 * (4 - rest));
+    sum += foldedByteSum(load32(p + i) | (high << 32));
+  } else {
+    for (; i < n; ++i) sum += common::foldAscii(p[i]);
+  }
   return int(sum % SYMBOL_BUCKETS);
 }
 

@@ -457,7 +457,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
       "0", "1", "7", "255", "65535", "4294967295", "12", "0FF", "1A", "$FF", "$d020", "$", "$ 1", "$G",
       "%101", "%2", "%", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
       "+", "-", "*", "/", "&", "|", "~", "(", ")", " ", "\t", "<", ">", "=", "^", "'", "\"A\"", ";", ",",
-      "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0"};
+      "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0", "<>", "<=",
+      ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-')};
   uint32_t seed = 20261222;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -470,6 +471,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     for (size_t i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
     for (int16_t radix : {int16_t(10), int16_t(16)}) {
       a.state.radix = radix;
+      a.state.swapAngleOperators = int16_t(next() % 2);
       int32_t simple = 0;
       if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
       ++taken;
@@ -484,7 +486,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   // Enough texts are simple for the comparison to mean something.
   EXPECT_GT(taken, 4000);
   a.state.radix = 10;
-  for (const char* text : {"X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2", "M~1"}) {
+  a.state.swapAngleOperators = 0;
+  for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2", "M~1"}) {
     int32_t value = 0;
     EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, value)) << text;
     EXPECT_EQ(value, karvelo::evaluateByDescent(a, text)) << text;
