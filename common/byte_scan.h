@@ -4,7 +4,6 @@
 // here are built to be cheap to start as well as fast per byte.
 
 #include <cstddef>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,37 +13,31 @@ namespace common {
 
 // Index of the first byte of data[0, size) equal to one of c0 to c3, or size.
 inline size_t findAnyOf4(const char* data, size_t size, char c0, char c1, char c2, char c3) {
-  size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i v0 = _mm_set1_epi8(c0), v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2), v3 = _mm_set1_epi8(c3);
-  auto match = [&](__m128i chunk) {
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, v0), _mm_cmpeq_epi8(chunk, v1)),
-                               _mm_or_si128(_mm_cmpeq_epi8(chunk, v2), _mm_cmpeq_epi8(chunk, v3)));
-    return unsigned(_mm_movemask_epi8(hit));
-  };
-  for (; i + 16 <= size; i += 16) {
-    unsigned mask = match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
-    if (mask != 0) return i + size_t(__builtin_ctz(mask));
-  }
-  if (i == size) return size;
+  // (Shorter texts are not worth the set-up.)
   if (size >= 16) {
+    const __m128i v0 = _mm_set1_epi8(c0), v1 = _mm_set1_epi8(c1), v2 = _mm_set1_epi8(c2), v3 = _mm_set1_epi8(c3);
+    auto match = [&](__m128i chunk) {
+      __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, v0), _mm_cmpeq_epi8(chunk, v1)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(chunk, v2), _mm_cmpeq_epi8(chunk, v3)));
+      return unsigned(_mm_movemask_epi8(hit));
+    };
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+      unsigned mask = match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+      if (mask != 0) return i + size_t(__builtin_ctz(mask));
+    }
+    if (i == size) return size;
     // The last sixteen bytes, overlapping the ones already looked at.
     unsigned mask = match(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16))) >> (16 - (size - i));
     return mask != 0 ? i + size_t(__builtin_ctz(mask)) : size;
   }
-  // A short text is copied so that nothing past its end is read; the bytes
-  // after it are masked off.
-  alignas(16) char tail[16] = {};
-  std::memcpy(tail, data, size);
-  unsigned mask = match(_mm_load_si128(reinterpret_cast<const __m128i*>(tail))) & ((1u << size) - 1u);
-  return mask != 0 ? size_t(__builtin_ctz(mask)) : size;
-#else
-  for (; i < size; ++i) {
+#endif
+  for (size_t i = 0; i < size; ++i) {
     char c = data[i];
     if (c == c0 || c == c1 || c == c2 || c == c3) return i;
   }
   return size;
-#endif
 }
 
 }  // namespace common

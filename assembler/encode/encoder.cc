@@ -15,9 +15,17 @@ namespace karvelo {
 
 namespace {
 
-// True when text ends with suffix, ignoring the case of ASCII letters.
+// True when text ends with suffix, ignoring the case of ASCII letters. The
+// suffixes are a few characters long and most operands end in none of them,
+// so the last character is looked at first.
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && common::equalsIgnoreCase(text.substr(text.size() - suffix.size()), suffix);
+  const size_t n = text.size();
+  const size_t k = suffix.size();
+  if (n < k) return false;
+  for (size_t i = 1; i <= k; ++i) {
+    if (common::foldAscii(text[n - i]) != static_cast<unsigned char>(suffix[k - i])) return false;
+  }
+  return true;
 }
 
 void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
@@ -53,8 +61,7 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   } else if (n >= 2 && endsWithNoCase(operand, ",Y")) {
     work = operand.substr(0, n - 2);
     key += 'Y';
-  } else if (n >= 2 && common::equalsIgnoreCase(mnemonic, "JMP") && operand[0] == '(' &&
-             operand[n - 1] == ')') {
+  } else if (n >= 2 && operand[0] == '(' && operand[n - 1] == ')' && common::equalsIgnoreCase(mnemonic, "JMP")) {
     work = operand.substr(1, n - 2);
     key = "JMPIA";
   }
@@ -66,17 +73,21 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   // below 256 takes the zero-page form where one exists and LONG is not in
   // force. A forward marker is above 255 and so keeps the absolute form.
   int d = b;
+  // (A row that was found has its suffixed forms in a table.)
+  auto suffixed = [&](char suffix) {
+    if (b >= 0) return suffixedRow(b, suffix);
+    key += suffix;
+    int row = findOpcode(s.opcodeIndex, key);
+    key.pop_back();
+    return row;
+  };
   if (value == NO_OPERAND) {
     if (key.size() == 3) {
-      key += 'A';
-      int acc = findOpcode(s.opcodeIndex, key);
-      key.pop_back();
+      int acc = suffixed('A');
       if (acc >= 0) d = acc;
     }
   } else if (!(b >= 0 && (opcodeTable[size_t(b)].operandSize != 2 || value >= 256 || s.forceLong != 0))) {
-    key += 'Z';
-    int zeroPage = findOpcode(s.opcodeIndex, key);
-    key.pop_back();
+    int zeroPage = suffixed('Z');
     if (zeroPage >= 0) d = zeroPage;
   }
 

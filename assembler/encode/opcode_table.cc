@@ -237,18 +237,60 @@ constexpr std::array<uint64_t, OPCODE_COUNT> buildPackedNames() {
 
 constexpr std::array<uint64_t, OPCODE_COUNT> PACKED_NAMES = buildPackedNames();
 
+// The rows of the names with 'A' and with 'Z' appended, per row.
+struct SuffixedRows {
+  std::array<int16_t, OPCODE_COUNT> accumulator{};
+  std::array<int16_t, OPCODE_COUNT> zeroPage{};
+};
+
+constexpr int16_t rowNamed(uint64_t key) {
+  for (size_t j = 0; j < OPCODE_COUNT; ++j) {
+    if (PACKED_NAMES[j] == key) return int16_t(j);
+  }
+  return -1;
+}
+
+constexpr SuffixedRows buildSuffixedRows() {
+  SuffixedRows rows;
+  for (size_t i = 0; i < OPCODE_COUNT; ++i) {
+    size_t length = 0;
+    while (opcodeTable[i].name[length] != '\0') ++length;
+    // The suffix goes into the byte after the name.
+    uint64_t shift = 56 - 8 * length;
+    rows.accumulator[i] = rowNamed(PACKED_NAMES[i] | (uint64_t('A') << shift));
+    rows.zeroPage[i] = rowNamed(PACKED_NAMES[i] | (uint64_t('Z') << shift));
+  }
+  return rows;
+}
+
+constexpr SuffixedRows SUFFIXED_ROWS = buildSuffixedRows();
+
 }  // namespace
 
+int suffixedRow(int row, char suffix) {
+  if (row < 0 || size_t(row) >= OPCODE_COUNT) return -1;
+  if (suffix == 'A') return SUFFIXED_ROWS.accumulator[size_t(row)];
+  if (suffix == 'Z') return SUFFIXED_ROWS.zeroPage[size_t(row)];
+  return -1;
+}
+
 int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
-  common::toUpperAscii(name);
+  // Upper-cased in place (the caller reports the key as it was looked for),
+  // and packed as it goes.
+  uint64_t key = 0;
+  bool fits = name.size() < 8;  // every row's name is shorter (and holds no zero)
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = common::foldAscii(name[i]);
+    name[i] = char(c);
+    if (c == 0) fits = false;
+    if (i < 8) key |= uint64_t(c) << (56 - 8 * i);
+  }
   if (name.empty() || name[0] < 'A' || name[0] > 'Z') return -1;
   size_t letter = size_t(name[0] - 'A');
   // The index is trusted only as far as it stays inside the table.
   int lo = std::max<int>(0, index[letter]);
   int hi = std::min<int>(int(OPCODE_COUNT) - 1, index[letter + 1]);
-  // Every row's name is shorter than eight characters (and holds no zero).
-  if (name.size() >= 8 || name.find('\0') != std::string::npos) return -1;
-  const uint64_t key = packName(name);
+  if (!fits) return -1;
   while (lo <= hi) {
     int mid = (lo + hi) / 2;
     uint64_t row = PACKED_NAMES[size_t(mid)];

@@ -24,6 +24,10 @@ inline constexpr size_t OPCODE_COUNT = 151;
 // The rows in ascending byte order of their names.
 extern const std::array<OpcodeEntry, OPCODE_COUNT> opcodeTable;
 
+// For every row, the row whose name is this row's name with suffix appended
+// ("LDA" and 'Z' give "LDAZ"), or -1 when there is none.
+[[nodiscard]] int suffixedRow(int row, char suffix);
+
 // Fills index: entry k is the first row whose name begins with letter k
 // (A = 0); a letter without rows takes the next letter's entry; entry 26 is
 // the last row.

@@ -1,6 +1,7 @@
 #include "assembler/macros/expansion.h"
 
 #include <limits>
+#include <string>
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
@@ -27,7 +28,7 @@ int64_t argumentsCharge(const MacroArguments& arguments) {
 constexpr int64_t CALL_CHARGE = int64_t(sizeof(MacroCall));
 
 // The text of the reference @n (state 1) or @@n (state 2), if it has one.
-std::optional<std::string> referenceText(Assembler& a, int state, int16_t n) {
+const std::string* referenceText(Assembler& a, int state, int16_t n) {
   return state == 1 ? argumentText(a, n) : argumentValue(a, n);
 }
 
@@ -35,7 +36,7 @@ std::optional<std::string> referenceText(Assembler& a, int state, int16_t n) {
 // its argument on several times over makes every nested call's line longer
 // by that factor, so the line is held to what is left of the run's memory as
 // it grows, before the call that would store it is charged.
-void appendReference(Assembler& a, std::string& line, const std::optional<std::string>& inserted) {
+void appendReference(Assembler& a, std::string& line, const std::string* inserted) {
   if (!inserted) return;
   if (int64_t(line.size() + inserted->size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
   line += *inserted;
@@ -105,7 +106,7 @@ void nextMacroLine(Assembler& a) {
   } else {
     substituteArguments(a, stored);
   }
-  Statement statement;
+  Statement& statement = s.macroTable->lineStatement;
   splitLine(s.lineBuffer, statement);
   // Past this line before it runs: a DO remembers the line after it, and a
   // nested call or EXITM finds the frame already advanced.
@@ -138,32 +139,39 @@ void endMacroCall(Assembler& a) {
 }
 
 void substituteArguments(Assembler& a, std::string_view text) {
-  // The stored text may be lineBuffer itself; work from a copy.
-  const std::string source(text);
   std::string& line = a.state.lineBuffer;
-  line.clear();
-  int state = 0;  // 0 copying, 1 after "@", 2 after "@@"
-  int16_t n = 0;
-  for (char c : source) {
-    if (state == 0) {
-      if (c == '@') {
-        state = 1;
-        n = 0;
-      } else {
-        line += c;
-      }
-    } else if (c == '@') {
-      state = 2;
-    } else if (isDigit(c)) {
-      // Signed 16-bit arithmetic: a long run of digits wraps.
-      n = int16_t(uint16_t(uint16_t(n) * 10u + uint16_t(c - '0')));
-    } else {
-      appendReference(a, line, referenceText(a, state, n));
-      line += c;
-      state = 0;
-    }
+  // The text may lie in lineBuffer itself; then it is worked from a copy.
+  std::string copy;
+  if (!text.empty() && text.data() >= line.data() && text.data() < line.data() + line.capacity()) {
+    copy.assign(text);
+    text = copy;
   }
-  if (state != 0) appendReference(a, line, referenceText(a, state, n));
+  line.clear();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t at = text.find('@', i);
+    if (at == std::string_view::npos) {
+      line.append(text.data() + i, text.size() - i);
+      return;
+    }
+    line.append(text.data() + i, at - i);
+    // "@n" or "@@n": a further "@" anywhere among the digits makes it the
+    // second kind, and the first other character ends it (and is copied).
+    int state = 1;
+    int16_t n = 0;
+    for (i = at + 1; i < text.size(); ++i) {
+      char c = text[i];
+      if (c == '@') {
+        state = 2;
+      } else if (isDigit(c)) {
+        // Signed 16-bit arithmetic: a long run of digits wraps.
+        n = int16_t(uint16_t(uint16_t(n) * 10u + uint16_t(c - '0')));
+      } else {
+        break;
+      }
+    }
+    appendReference(a, line, referenceText(a, state, n));
+  }
 }
 
 namespace {
@@ -173,32 +181,32 @@ namespace {
 // "Negative parameter number". Returns the text when one of them settles the
 // reference; otherwise arguments is the innermost call's record (null when
 // the reference gives no text).
-std::optional<std::string> settleReference(Assembler& a, int16_t n, const MacroArguments*& arguments) {
+const std::string* settleReference(Assembler& a, int16_t n, const MacroArguments*& arguments) {
   arguments = nullptr;
   const MacroArguments* record = a.state.macroTable->argumentStack.get();
   if (!record) {
     reportError(a, NOT_INSIDE_MACRO);
-    return std::nullopt;
+    return nullptr;
   }
   if (n == 0) {
     a.state.macroArgText = std::to_string(record->count);
-    return a.state.macroArgText;
+    return &a.state.macroArgText;
   }
   if (n < 0) {
     reportError(a, NEGATIVE_PARAMETER);
-    return std::nullopt;
+    return nullptr;
   }
   arguments = record;
-  return std::nullopt;
+  return nullptr;
 }
 
 }  // namespace
 
-std::optional<std::string> argumentText(Assembler& a, int16_t n) {
+const std::string* argumentText(Assembler& a, int16_t n) {
   const MacroArguments* arguments = nullptr;
-  if (std::optional<std::string> settled = settleReference(a, n, arguments); settled || !arguments) return settled;
+  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
   std::string& text = a.state.macroArgText;
-  if (n > arguments->count) return std::nullopt;
+  if (n > arguments->count) return nullptr;
 
   const std::string& operand = arguments->operandText;
   size_t i = 0;
@@ -223,8 +231,8 @@ std::optional<std::string> argumentText(Assembler& a, int16_t n) {
   }
   // Copy up to a comma outside brackets. Trailing blanks are dropped, and so
   // is a bracket that closes the argument when only blanks follow it.
-  text.clear();
-  size_t kept = 0;
+  const size_t start = i;
+  size_t kept = start;
   for (; i < operand.size(); ++i) {
     char c = operand[i];
     if (c == ',' && depth == 0) break;
@@ -235,21 +243,20 @@ std::optional<std::string> argumentText(Assembler& a, int16_t n) {
       --depth;
       if (depth == 0) significant = false;
     }
-    text += c;
-    if (significant) kept = text.size();
+    if (significant) kept = i + 1;
   }
-  text.resize(kept);
-  return text;
+  text.assign(operand, start, kept - start);
+  return &text;
 }
 
-std::optional<std::string> argumentValue(Assembler& a, int16_t n) {
+const std::string* argumentValue(Assembler& a, int16_t n) {
   const MacroArguments* arguments = nullptr;
-  if (std::optional<std::string> settled = settleReference(a, n, arguments); settled || !arguments) return settled;
+  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
   std::string& text = a.state.macroArgText;
   if (n > arguments->count) {
     reportError(a, NOT_ENOUGH_PARAMETERS);
     say(a, "*** %d needed when only %d available\n", int(n), int(arguments->count));
-    return std::nullopt;
+    return nullptr;
   }
   int32_t value = arguments->values[size_t(n - 1)];
   if (isForward(value)) {
@@ -257,7 +264,7 @@ std::optional<std::string> argumentValue(Assembler& a, int16_t n) {
     value = 0;
   }
   text = std::to_string(value);
-  return text;
+  return &text;
 }
 
 void exitmDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {

@@ -19,10 +19,11 @@ void nextMacroLine(Assembler& a);
 void endMacroCall(Assembler& a);
 // Writes text with its argument references replaced to lineBuffer.
 void substituteArguments(Assembler& a, std::string_view text);
-// The text of argument n as written in the call ("@n"), or nothing.
-[[nodiscard]] std::optional<std::string> argumentText(Assembler& a, int16_t n);
-// The decimal value of argument n ("@@n"), or nothing.
-[[nodiscard]] std::optional<std::string> argumentValue(Assembler& a, int16_t n);
+// The text of argument n as written in the call ("@n"), or null. The text
+// is held in a.state.macroArgText until the next reference.
+[[nodiscard]] const std::string* argumentText(Assembler& a, int16_t n);
+// The decimal value of argument n ("@@n"), or null; held like argumentText.
+[[nodiscard]] const std::string* argumentValue(Assembler& a, int16_t n);
 
 // EXITM: ends the innermost expansion.
 void exitmDirective(Assembler& a, std::string& label, std::string& operand);

@@ -18,6 +18,19 @@ void dropLines(Assembler& a, MacroSlot& slot) {
   slot.lines.clear();
 }
 
+// The bit of nameFilter for a name: from its length and its first and last
+// characters, case folded.
+size_t filterBit(std::string_view name) {
+  uint32_t key = uint32_t(common::foldAscii(name.front())) | uint32_t(common::foldAscii(name.back())) << 8 |
+                 uint32_t(name.size()) << 16;
+  return (key * 0x9E3779B1u) >> 22;
+}
+
+bool mayBeMacro(const MacroTable& table, std::string_view name) {
+  size_t bit = filterBit(name);
+  return (table.nameFilter[bit / 64] >> (bit % 64)) & 1;
+}
+
 }  // namespace
 
 MacroTable::MacroTable() : slots(MACRO_SLOTS) {}
@@ -48,7 +61,11 @@ int findMacroSlot(Assembler& a, std::string_view name, bool report) {
 }
 
 MacroLookup lookupMacro(Assembler& a, std::string_view name) {
-  if (name.empty() || a.state.macroTable->usedSlots == 0) return MacroLookup::NotMacro;
+  const MacroTable& table = *a.state.macroTable;
+  if (name.empty() || table.usedSlots == 0) return MacroLookup::NotMacro;
+  // With fewer names than a probe sequence visits slots, every sequence
+  // meets a free slot, so the table cannot be full for this name.
+  if (table.usedSlots < MACRO_PROBES && !mayBeMacro(table, name)) return MacroLookup::NotMacro;
   MacroProbe probe = probeMacro(*a.state.macroTable, name);
   if (probe.outcome == MacroProbe::Found) return MacroLookup::Macro;
   if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;
@@ -75,7 +92,11 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
   // opened again; the new definition then replaces what was stored there.
   dropLines(a, slot);
   slot.name.assign(name);
-  if (!slot.name.empty()) ++table.usedSlots;
+  if (!slot.name.empty()) {
+    ++table.usedSlots;
+    size_t bit = filterBit(name);
+    table.nameFilter[bit / 64] |= uint64_t(1) << (bit % 64);
+  }
   table.currentSlot = int16_t(probe.slot);
   table.hasLastLine = false;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembler/driver/assembler_state.h"
+#include "assembler/driver/statement.h"
 
 namespace karvelo {
 
@@ -51,6 +52,13 @@ class MacroTable {
   int usedSlots = 0;             // slots that hold a name (no lookup is needed while 0)
   std::unique_ptr<MacroArguments> argumentStack;
   std::unique_ptr<MacroCall> callStack;
+  // Names that may be macros: a bit per name hash, set for every name ever
+  // defined. A name whose bit is clear needs no probe while the table has
+  // too few names to be full along any probe sequence.
+  std::array<uint64_t, 16> nameFilter{};
+  // The statement a replayed line is split into; kept so that its fields
+  // keep their room from line to line.
+  Statement lineStatement;
 };
 
 // Where a name stands along its probe sequence: its slot, the first free slot

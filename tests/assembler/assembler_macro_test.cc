@@ -323,7 +323,7 @@ TEST_F(MacroTableTest, ArgumentTexts) {
     arguments->operandText = c.operand;
     arguments->count = 3;
     a.state.macroTable->argumentStack = std::move(arguments);
-    std::optional<std::string> text = karvelo::argumentText(a, c.n);
+    const std::string* text = karvelo::argumentText(a, c.n);
     ASSERT_TRUE(text);
     EXPECT_EQ(c.text, *text);
   }

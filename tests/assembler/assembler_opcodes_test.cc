@@ -43,6 +43,22 @@ TEST(OpcodeLookup, FindsEveryRowByItsNameInAnyCase) {
   }
 }
 
+TEST(OpcodeLookup, SuffixedRowsAreTheRowsOfTheLongerNames) {
+  const auto index = builtIndex();
+  int found = 0;
+  for (size_t i = 0; i < opcodeTable.size(); ++i) {
+    for (char suffix : {'A', 'Z'}) {
+      std::string longer = std::string(opcodeTable[i].name) + suffix;
+      int expected = findOpcode(index, longer);
+      EXPECT_EQ(karvelo::suffixedRow(int(i), suffix), expected) << longer;
+      found += expected >= 0;
+    }
+  }
+  EXPECT_EQ(found, 4 + 37);  // ASL LSR ROL ROR with A, and every zero-page form
+  EXPECT_EQ(karvelo::suffixedRow(-1, 'Z'), -1);
+  EXPECT_EQ(karvelo::suffixedRow(0, 'X'), -1);
+}
+
 TEST(OpcodeLookup, RejectsNamesWithoutARow) {
   const auto index = builtIndex();
   for (const char* name : {"", "FOO", "ZZZ", "YES", "1AB", "#", "!", "LD", "LDAQ", "STAZZ", "TYAX",

@@ -1,0 +1,27 @@
+// The byte search against a plain loop, for every length around the
+// sixteen-byte steps and every position of the first match.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/byte_scan.h"
+
+namespace {
+
+TEST(FindAnyOf4, AgreesWithAPlainSearch) {
+  for (size_t length = 0; length <= 70; ++length) {
+    for (size_t hit = 0; hit <= length; ++hit) {
+      for (char c : std::string(";\"\x7f") + '\0') {
+        // Matching bytes just past the end must not count.
+        std::string buffer(length, 'x');
+        buffer += std::string(20, ';');
+        if (hit < length) buffer[hit] = c;
+        size_t found = common::findAnyOf4(buffer.data(), length, ';', '"', '\x7f', '\0');
+        ASSERT_EQ(found, hit) << "length " << length << " hit " << hit << " char " << int(c);
+      }
+    }
+  }
+}
+
+}  // namespace
