@@ -48,15 +48,19 @@ void rsAdvance(Assembler& a, std::string& label, std::string_view operand, uint3
 
 }  // namespace
 
-void equDirective(Assembler& a, std::string& label, std::string& operand) {
+void defineEquate(Assembler& a, std::string_view label, std::string_view operand) {
   int32_t value = equateValue(a, operand);
   defineLabel(a, label, value);
 }
 
-void setDirective(Assembler& a, std::string& label, std::string& operand) {
+void setEquate(Assembler& a, std::string_view label, std::string_view operand) {
   int32_t value = equateValue(a, operand);
   setLabel(a, label, value);
 }
+
+void equDirective(Assembler& a, std::string& label, std::string& operand) { defineEquate(a, label, operand); }
+
+void setDirective(Assembler& a, std::string& label, std::string& operand) { setEquate(a, label, operand); }
 
 void orgDirective(Assembler& a, std::string&, std::string& operand) {
   // ORG load [, location]: the code runs at location and, in a core dump, is

@@ -3,10 +3,15 @@
 // names that are accepted with a warning only.
 
 #include <string>
+#include <string_view>
 
 #include "assembler/driver/assembler_state.h"
 
 namespace karvelo {
+
+// The work of EQU and of =, for a statement held as views.
+void defineEquate(Assembler& a, std::string_view label, std::string_view operand);
+void setEquate(Assembler& a, std::string_view label, std::string_view operand);
 
 void equDirective(Assembler& a, std::string& label, std::string& operand);       // EQU, .EQU, EQUATE
 void setDirective(Assembler& a, std::string& label, std::string& operand);       // =, DEFL

@@ -171,12 +171,20 @@ const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable = rows;
 
 int lookupDirective(std::string& operation) {
   common::toUpperAscii(operation);
+  return findDirective(operation);
+}
+
+int findDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
-  const RowRange& range = RANGES[static_cast<unsigned char>(operation[0])];
+  // The name upper-cased and zero-terminated, for the comparisons.
+  char name[10];
+  for (size_t i = 0; i < operation.size(); ++i) name[i] = char(common::foldAscii(operation[i]));
+  name[operation.size()] = '\0';
+  const RowRange& range = RANGES[static_cast<unsigned char>(name[0])];
   int low = range.first, high = int(range.end) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int order = compareNames(operation.c_str(), directiveTable[size_t(middle)].name);
+    int order = compareNames(name, directiveTable[size_t(middle)].name);
     if (order == 0) return middle;
     if (order < 0) {
       high = middle - 1;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "assembler/driver/assembler_state.h"
 
@@ -38,5 +39,7 @@ extern const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable;
 
 // Upper-cases operation in place and returns its row, or -1.
 [[nodiscard]] int lookupDirective(std::string& operation);
+// The row of operation (case ignored), or -1; operation is left as it is.
+[[nodiscard]] int findDirective(std::string_view operation);
 
 }  // namespace karvelo

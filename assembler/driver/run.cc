@@ -78,12 +78,13 @@ void assemble(Assembler& a) {
     // An empty line (or one that was all comment) does nothing, unless a
     // definition stores it or a repeat count is waiting to be used up.
     if (s.lineBuffer.empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
-    splitLine(s.lineBuffer, statement);
-    std::string& label = statement.label;
-    if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.pop_back();
-    if (common::equalsIgnoreCase(statement.operation, "EOF")) {
+    StatementView view = splitLine(s.lineBuffer);
+    std::string_view& label = view.label;
+    if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
+    if (common::equalsIgnoreCase(view.operation, "EOF")) {
       leaveSource(a);
-    } else {
+    } else if (!processPlainStatement(a, view)) {
+      copyStatement(view, statement);
       processStatement(a, statement);
     }
   }

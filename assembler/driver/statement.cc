@@ -1,5 +1,6 @@
 #include "assembler/driver/statement.h"
 
+#include "assembler/directives/equates.h"
 #include "assembler/driver/directive_table.h"
 #include "assembler/encode/encoder.h"
 #include "assembler/macros/expansion.h"
@@ -21,19 +22,53 @@ void setText(std::string& field, const char* text, size_t size) {
 
 }  // namespace
 
-void splitLine(std::string_view line, Statement& statement) {
+StatementView splitLine(std::string_view line) {
   const char* p = line.data();
   const size_t n = line.size();
+  StatementView view;
   size_t i = common::findAnyOf4(p, n, ' ', '\t', ' ', '\t');
-  setText(statement.label, p, i);
+  view.label = std::string_view(p, i);
   while (i < n && isBlank(p[i])) ++i;
   size_t start = i;
   i += common::findAnyOf4(p + i, n - i, ' ', '\t', ' ', '\t');
-  setText(statement.operation, p + start, i - start);
+  view.operation = std::string_view(p + start, i - start);
   while (i < n && isBlank(p[i])) ++i;
   size_t end = n;
   while (end > i && isBlank(p[end - 1])) --end;
-  setText(statement.operand, p + i, end - i);
+  view.operand = std::string_view(p + i, end - i);
+  return view;
+}
+
+void copyStatement(const StatementView& view, Statement& statement) {
+  setText(statement.label, view.label.data(), view.label.size());
+  setText(statement.operation, view.operation.data(), view.operation.size());
+  setText(statement.operand, view.operand.data(), view.operand.size());
+}
+
+void splitLine(std::string_view line, Statement& statement) { copyStatement(splitLine(line), statement); }
+
+bool processPlainStatement(Assembler& a, const StatementView& st) {
+  AssemblerState& s = a.state;
+  if (s.definingMacro != 0 || s.skipDepth != 0 || s.repeatCount != 1) return false;
+  if (!surelyNoMacro(*s.macroTable, st.operation)) return false;
+  int row = findDirective(st.operation);
+  if (row >= 0) {
+    DirectiveHandler handler = directiveTable[size_t(row)].handler;
+    if (handler == setDirective) {
+      setEquate(a, st.label, st.operand);
+    } else if (handler == equDirective) {
+      defineEquate(a, st.label, st.operand);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  defineLabel(a, st.label, s.locationCounter);
+  if (!st.operation.empty()) {
+    encodeInstruction(a, st.operation, st.operand);
+    s.forceLong = 0;
+  }
+  return true;
 }
 
 void processStatement(Assembler& a, Statement& st) {

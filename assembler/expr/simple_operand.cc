@@ -3,6 +3,7 @@
 #include <array>
 
 #include "assembler/expr/tokenizer.h"
+#include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {
@@ -51,7 +52,8 @@ constexpr unsigned char HIGH_BYTE = 'H';
 }  // namespace
 
 bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32_t& value) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* p = begin;
   const unsigned char* const end = p + text.size();
   int32_t values[MAX_PENDING + 1];
   unsigned char ops[MAX_PENDING];
@@ -137,7 +139,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32
     }
     if (c != '*') {
       const unsigned char* word = p;
-      while (p != end && WORD_CHARS[*p]) ++p;
+      p = begin + wordSpan(text.data(), size_t(p - begin), text.size());
       if (p == word) return false;
       if (table) {
         const int32_t* found = table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)));

@@ -5,6 +5,7 @@
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
+#include "assembler/expr/word_span.h"
 #include "common/ascii_case.h"
 
 namespace karvelo {
@@ -97,7 +98,7 @@ void nextToken(Assembler& a) {
       const std::string& text = s.exprText;
       size_t start = s.exprCursor - 1;
       size_t end = s.exprCursor;
-      while (end < text.size() && CLASSES[static_cast<unsigned char>(text[end])] == CharClass::Word) ++end;
+      end = wordSpan(text.data(), end, text.size());
       s.tokenText.assign(text, start, end - start);
       s.exprCursor = end;
       readChar(s);

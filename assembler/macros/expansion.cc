@@ -106,11 +106,13 @@ void nextMacroLine(Assembler& a) {
   } else {
     substituteArguments(a, stored);
   }
-  Statement& statement = s.macroTable->lineStatement;
-  splitLine(s.lineBuffer, statement);
+  StatementView view = splitLine(s.lineBuffer);
   // Past this line before it runs: a DO remembers the line after it, and a
   // nested call or EXITM finds the frame already advanced.
   call->nextLine += 1;
+  if (processPlainStatement(a, view)) return;
+  Statement& statement = s.macroTable->lineStatement;
+  copyStatement(view, statement);
   processStatement(a, statement);
 }
 

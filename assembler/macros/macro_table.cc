@@ -60,12 +60,16 @@ int findMacroSlot(Assembler& a, std::string_view name, bool report) {
   return -1;
 }
 
-MacroLookup lookupMacro(Assembler& a, std::string_view name) {
-  const MacroTable& table = *a.state.macroTable;
-  if (name.empty() || table.usedSlots == 0) return MacroLookup::NotMacro;
+bool surelyNoMacro(const MacroTable& table, std::string_view name) {
+  if (name.empty() || table.usedSlots == 0) return true;
   // With fewer names than a probe sequence visits slots, every sequence
   // meets a free slot, so the table cannot be full for this name.
-  if (table.usedSlots < MACRO_PROBES && !mayBeMacro(table, name)) return MacroLookup::NotMacro;
+  return table.usedSlots < MACRO_PROBES && !mayBeMacro(table, name);
+}
+
+MacroLookup lookupMacro(Assembler& a, std::string_view name) {
+  const MacroTable& table = *a.state.macroTable;
+  if (surelyNoMacro(table, name)) return MacroLookup::NotMacro;
   MacroProbe probe = probeMacro(*a.state.macroTable, name);
   if (probe.outcome == MacroProbe::Found) return MacroLookup::Macro;
   if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;

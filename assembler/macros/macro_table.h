@@ -80,6 +80,9 @@ struct MacroProbe {
 // "Macro table full") a second lookup of the name reports it again.
 enum class MacroLookup { Macro, NotMacro, TableFull };
 [[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name);
+// True when name is certainly not a macro and looking it up would report
+// nothing; false when only lookupMacro can tell.
+[[nodiscard]] bool surelyNoMacro(const MacroTable& table, std::string_view name);
 // Opens a definition under name.
 void beginMacroDefinition(Assembler& a, std::string_view name);
 // Appends "label\toperation\toperand" to the open definition.

@@ -12,6 +12,7 @@
 #include "assembler/expr/evaluator.h"
 #include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"
+#include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 #include "tests/support/assemble.h"
 #include "tests/support/fake_platform.h"
@@ -493,4 +494,24 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     EXPECT_EQ(value, karvelo::evaluateByDescent(a, text)) << text;
   }
   printed();
+}
+
+// The word scanner against the character classes, for every byte at every
+// position of texts around the sixteen-byte steps.
+TEST(WordSpan, EndsAtTheFirstCharacterThatIsNoWordCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    const bool word = karvelo::charClass(static_cast<unsigned char>(b)) == CharClass::Word;
+    for (size_t length : {1u, 5u, 15u, 16u, 17u, 31u, 33u, 40u}) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string text(length, 'q');
+        text[at] = char(b);
+        text += "+-";  // past the end: must not be looked at as part of the text
+        for (size_t from : {size_t(0), at / 2, at}) {
+          size_t expected = word ? length : at;
+          ASSERT_EQ(karvelo::wordSpan(text.data(), from, length), expected)
+              << "byte " << b << " length " << length << " at " << at << " from " << from;
+        }
+      }
+    }
+  }
 }
