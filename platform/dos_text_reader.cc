@@ -9,7 +9,7 @@ constexpr size_t BUFFER_SIZE = 1 << 16;
 }
 
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(BUFFER_SIZE) {}
+    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<unsigned char[]>(BUFFER_SIZE)) {}
 
 namespace {
 
@@ -24,9 +24,9 @@ size_t findByte(const unsigned char* data, size_t from, size_t size, int c) {
 bool DosTextReader::fill() {
   base_ += int64_t(len_);
   pos_ = 0;
-  len_ = file_->read(buffer_.data(), buffer_.size());
-  nextCr_ = findByte(buffer_.data(), 0, len_, '\r');
-  nextCtrlZ_ = findByte(buffer_.data(), 0, len_, 26);
+  len_ = file_->read(buffer_.get(), BUFFER_SIZE);
+  nextCr_ = findByte(buffer_.get(), 0, len_, '\r');
+  nextCtrlZ_ = findByte(buffer_.get(), 0, len_, 26);
   return len_ > 0;
 }
 
@@ -34,7 +34,7 @@ bool DosTextReader::getLine(std::string& line) {
   line.clear();
   for (;;) {
     if (pos_ == len_ && !fill()) return false;
-    const unsigned char* data = buffer_.data();
+    const unsigned char* data = buffer_.get();
     if (nextCr_ < pos_) nextCr_ = findByte(data, pos_, len_, '\r');  // get() went past it
     size_t lf = findByte(data, pos_, len_, '\n');
     size_t end = lf < nextCtrlZ_ ? lf : nextCtrlZ_;

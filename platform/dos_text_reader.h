@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -45,10 +44,10 @@ class DosTextReader {
   // getLine then does the work.
   bool nextLineInBuffer(std::string_view& line) {
     if (pos_ == len_) return false;
-    const unsigned char* start = buffer_.data() + pos_;
+    const unsigned char* start = buffer_.get() + pos_;
     const void* found = std::memchr(start, '\n', len_ - pos_);
     if (!found) return false;
-    size_t lf = size_t(static_cast<const unsigned char*>(found) - buffer_.data());
+    size_t lf = size_t(static_cast<const unsigned char*>(found) - buffer_.get());
     if (nextCr_ < pos_ || nextCtrlZ_ < lf) return false;
     size_t end = lf;
     if (nextCr_ < lf) {
@@ -73,12 +72,14 @@ class DosTextReader {
   bool fill();
   // Index of the first c at or after from in the buffer, or len_.
   size_t findNext(int c, size_t from) const {
-    const void* found = from < len_ ? std::memchr(buffer_.data() + from, c, len_ - from) : nullptr;
-    return found ? size_t(static_cast<const unsigned char*>(found) - buffer_.data()) : len_;
+    const void* found = from < len_ ? std::memchr(buffer_.get() + from, c, len_ - from) : nullptr;
+    return found ? size_t(static_cast<const unsigned char*>(found) - buffer_.get()) : len_;
   }
 
   std::unique_ptr<InputFile> file_;
-  std::vector<unsigned char> buffer_;
+  // Not cleared: only what a read fills is ever looked at (and so only that
+  // much of it needs memory).
+  std::unique_ptr<unsigned char[]> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;
   int64_t base_ = 0;  // file offset of buffer_[0]

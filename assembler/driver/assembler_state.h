@@ -8,10 +8,13 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_text_reader.h"
@@ -36,6 +39,32 @@ class SymbolTable;
 class MacroTable;
 struct LoopFrame;
 struct IncludeFrame;
+
+// An allocator for the output image: its memory comes zeroed from calloc, so
+// the bytes are made zero without being written, and the parts of the image
+// a program never fills take no memory.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  // A new element is left as calloc made it: zero.
+  template <typename U>
+  void construct(U*) {}
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+using ImageBytes = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 struct AssemblerState {
   AssemblerState();
@@ -85,7 +114,7 @@ struct AssemblerState {
   bool usedLocalForward = false;
   std::array<int16_t, 27> opcodeIndex{};  // first opcode row per letter A..Z, then 150
   std::string macroArgText;
-  std::vector<uint8_t> outputBuffer;  // IMAGE_SIZE bytes once created
+  ImageBytes outputBuffer;  // IMAGE_SIZE bytes once created
   // The fill index is kept wider than 16 bits so that output running past the
   // end of the image is dropped instead of wrapping over earlier bytes.
   int32_t highWater = 0;

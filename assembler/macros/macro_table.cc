@@ -33,10 +33,12 @@ bool mayBeMacro(const MacroTable& table, std::string_view name) {
 
 }  // namespace
 
-MacroTable::MacroTable() : slots(MACRO_SLOTS) {}
+MacroTable::MacroTable() = default;
 
 MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   int slot = symbolHash(name) % MACRO_SLOTS;
+  // Before the first definition the slots are not even made: all are free.
+  if (table.slots.empty()) return {MacroProbe::Free, slot};
   for (int step = 0; step < MACRO_PROBES; ++step) {
     const MacroSlot& entry = table.slots[size_t(slot)];
     if (entry.name.empty()) return {MacroProbe::Free, slot};
@@ -91,6 +93,7 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
     reportError(a, MACRO_TABLE_FULL);
     return;
   }
+  if (table.slots.empty()) table.slots.resize(MACRO_SLOTS);
   MacroSlot& slot = table.slots[size_t(probe.slot)];
   // A definition under an empty name leaves its slot free, so the slot can be
   // opened again; the new definition then replaces what was stored there.

@@ -48,7 +48,7 @@ class MacroTable {
   MacroTable();
   int16_t currentSlot = -1;    // slot whose definition is being stored, or -1
   bool hasLastLine = false;    // the open definition has stored a line
-  std::vector<MacroSlot> slots;  // MACRO_SLOTS entries
+  std::vector<MacroSlot> slots;  // MACRO_SLOTS entries once a definition was opened
   int usedSlots = 0;             // slots that hold a name (no lookup is needed while 0)
   std::unique_ptr<MacroArguments> argumentStack;
   std::unique_ptr<MacroCall> callStack;

@@ -14,15 +14,20 @@ namespace {
 // dropped bytes can never wrap back into it.
 constexpr int32_t FILL_LIMIT = 0x7FFF0000;
 
-void ensureBuffer(Assembler& a) {
-  std::vector<uint8_t>& buffer = a.state.outputBuffer;
-  if (buffer.size() == size_t(IMAGE_SIZE)) return;
+// Makes the image if there is none yet; true when it was made now (and so
+// holds zeros).
+bool ensureBuffer(Assembler& a) {
+  ImageBytes& buffer = a.state.outputBuffer;
+  if (buffer.size() == size_t(IMAGE_SIZE)) return false;
   if (buffer.empty()) chargeMemory(a, IMAGE_SIZE, "Output buffer");
   try {
-    buffer.assign(size_t(IMAGE_SIZE), 0);
+    // Fresh memory, so that the new bytes are zeros.
+    buffer = ImageBytes();
+    buffer.resize(size_t(IMAGE_SIZE));
   } catch (const std::bad_alloc&) {
     outOfMemory(a, "Output buffer");
   }
+  return true;
 }
 
 // The first byte of a run that falls outside the image is reported, once.
@@ -73,8 +78,7 @@ void emitByteSlow(Assembler& a, int32_t value) {
 }  // namespace
 
 void createOutputBuffer(Assembler& a) {
-  ensureBuffer(a);
-  std::fill(a.state.outputBuffer.begin(), a.state.outputBuffer.end(), uint8_t(0));
+  if (!ensureBuffer(a)) std::fill(a.state.outputBuffer.begin(), a.state.outputBuffer.end(), uint8_t(0));
   a.state.fillIndex = 0;
   a.state.highWater = 0;
 }
