@@ -27,19 +27,56 @@ int64_t argumentsCharge(const MacroArguments& arguments) {
 }
 constexpr int64_t CALL_CHARGE = int64_t(sizeof(MacroCall));
 
-// The text of the reference @n (state 1) or @@n (state 2), if it has one.
-const std::string* referenceText(Assembler& a, int state, int16_t n) {
-  return state == 1 ? argumentText(a, n) : argumentValue(a, n);
+// Spare records are kept up to this many of each kind.
+constexpr size_t MAX_SPARES = 32;
+
+// A record from spares, or a new one.
+template <typename T>
+std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
+  if (spares.empty()) return std::make_unique<T>();
+  std::unique_ptr<T> record = std::move(spares.back());
+  spares.pop_back();
+  return record;
 }
 
-// Appends an argument's text to a line being substituted. A call that passes
-// its argument on several times over makes every nested call's line longer
-// by that factor, so the line is held to what is left of the run's memory as
-// it grows, before the call that would store it is charged.
-void appendReference(Assembler& a, std::string& line, const std::string* inserted) {
-  if (!inserted) return;
-  if (int64_t(line.size() + inserted->size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
-  line += *inserted;
+// Empties a finished record. The operand text keeps its room unless that
+// grew large.
+void resetRecord(MacroArguments& arguments) {
+  std::string text = std::move(arguments.operandText);
+  text.clear();
+  if (text.capacity() > 256) text = std::string();
+  arguments = MacroArguments();
+  arguments.operandText = std::move(text);
+}
+void resetRecord(MacroCall& call) { call = MacroCall(); }
+void resetRecord(SymbolTable& table) { table = SymbolTable(); }
+
+// Keeps a finished record, emptied, for a later call.
+template <typename T>
+void keepSpare(std::vector<std::unique_ptr<T>>& spares, std::unique_ptr<T> record) {
+  if (!record || spares.size() >= MAX_SPARES) return;
+  resetRecord(*record);
+  spares.push_back(std::move(record));
+}
+
+bool argumentView(Assembler& a, int16_t n, std::string_view& text);
+
+// Appends the text of the reference @n (state 1) or @@n (state 2), if it has
+// one, to a line being substituted. A call that passes its argument on
+// several times over makes every nested call's line longer by that factor,
+// so the line is held to what is left of the run's memory as it grows,
+// before the call that would store it is charged.
+void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
+  std::string_view inserted;
+  if (state == 1) {
+    if (!argumentView(a, n, inserted)) return;
+  } else {
+    const std::string* value = argumentValue(a, n);
+    if (!value) return;
+    inserted = *value;
+  }
+  if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
+  line.append(inserted);
 }
 
 }  // namespace
@@ -57,7 +94,7 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
   // without end; the depth counter must not wrap round to "no expansion".
   if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
 
-  auto arguments = std::make_unique<MacroArguments>();
+  std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
   arguments->operandText.assign(operand);
   chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
   // Every comma cuts, brackets and quotes or not; a piece that is no valid
@@ -77,7 +114,7 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
   table.argumentStack = std::move(arguments);
 
   chargeMemory(a, CALL_CHARGE, "Macro calls");
-  auto call = std::make_unique<MacroCall>();
+  std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
   call->savedIfDepth = s.ifDepth;
   call->body = &table.slots[size_t(probe.slot)].lines;
   call->nextLine = 0;
@@ -85,7 +122,12 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
   call->next = std::move(table.callStack);
   table.callStack = std::move(call);
 
-  s.localSymbols = createSymbols(a, "Local labels for Macros");
+  if (table.spareLocals.empty()) {
+    s.localSymbols = createSymbols(a, "Local labels for Macros");
+  } else {
+    s.localSymbols = takeSpare(table.spareLocals);
+    chargeSymbols(a, *s.localSymbols, "Local labels for Macros");
+  }
   s.macroDepth = int16_t(s.macroDepth + 1);
 }
 
@@ -124,7 +166,8 @@ void endMacroCall(Assembler& a) {
     return;
   }
   if (s.localSymbols) resolveForwardRefs(a, *s.localSymbols);
-  destroySymbols(a, s.localSymbols);
+  if (s.localSymbols) releaseMemory(a, s.localSymbols->charged);
+  keepSpare(table.spareLocals, std::move(s.localSymbols));
 
   std::unique_ptr<MacroCall> call = std::move(table.callStack);
   s.localSymbols = std::move(call->savedLocals);
@@ -135,9 +178,11 @@ void endMacroCall(Assembler& a) {
     std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
     releaseMemory(a, argumentsCharge(*arguments));
     table.argumentStack = std::move(arguments->next);
+    keepSpare(table.spareArguments, std::move(arguments));
   }
   releaseMemory(a, CALL_CHARGE);
   table.callStack = std::move(call->next);
+  keepSpare(table.spareCalls, std::move(call));
 }
 
 void substituteArguments(Assembler& a, std::string_view text) {
@@ -172,7 +217,7 @@ void substituteArguments(Assembler& a, std::string_view text) {
         break;
       }
     }
-    appendReference(a, line, referenceText(a, state, n));
+    appendReference(a, line, state, n);
   }
 }
 
@@ -183,9 +228,9 @@ namespace {
 // "Negative parameter number". Returns the text when one of them settles the
 // reference; otherwise arguments is the innermost call's record (null when
 // the reference gives no text).
-const std::string* settleReference(Assembler& a, int16_t n, const MacroArguments*& arguments) {
+const std::string* settleReference(Assembler& a, int16_t n, MacroArguments*& arguments) {
   arguments = nullptr;
-  const MacroArguments* record = a.state.macroTable->argumentStack.get();
+  MacroArguments* record = a.state.macroTable->argumentStack.get();
   if (!record) {
     reportError(a, NOT_INSIDE_MACRO);
     return nullptr;
@@ -204,13 +249,11 @@ const std::string* settleReference(Assembler& a, int16_t n, const MacroArguments
 
 }  // namespace
 
-const std::string* argumentText(Assembler& a, int16_t n) {
-  const MacroArguments* arguments = nullptr;
-  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
-  std::string& text = a.state.macroArgText;
-  if (n > arguments->count) return nullptr;
+namespace {
 
-  const std::string& operand = arguments->operandText;
+// Where the text of argument n (1 to arguments.count) lies in the operand.
+void locateArgument(MacroArguments& arguments, int16_t n) {
+  const std::string& operand = arguments.operandText;
   size_t i = 0;
   // Skip n - 1 commas outside square brackets.
   int depth = 0;
@@ -231,8 +274,8 @@ const std::string* argumentText(Assembler& a, int16_t n) {
     while (i < operand.size() && isBlank(operand[i])) ++i;
     depth = 1;
   }
-  // Copy up to a comma outside brackets. Trailing blanks are dropped, and so
-  // is a bracket that closes the argument when only blanks follow it.
+  // Up to a comma outside brackets. Trailing blanks are dropped, and so is a
+  // bracket that closes the argument when only blanks follow it.
   const size_t start = i;
   size_t kept = start;
   for (; i < operand.size(); ++i) {
@@ -247,12 +290,39 @@ const std::string* argumentText(Assembler& a, int16_t n) {
     }
     if (significant) kept = i + 1;
   }
-  text.assign(operand, start, kept - start);
-  return &text;
+  size_t k = size_t(n - 1);
+  arguments.textStart[k] = uint32_t(start);
+  arguments.textLength[k] = uint32_t(kept - start);
+  arguments.textKnown = uint16_t(arguments.textKnown | (1u << k));
+}
+
+// The text of @n as argumentText gives it, as a view (into the call's
+// operand or into macroArgText); false when there is none.
+bool argumentView(Assembler& a, int16_t n, std::string_view& text) {
+  MacroArguments* arguments = nullptr;
+  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) {
+    if (settled) text = *settled;
+    return settled != nullptr;
+  }
+  if (n > arguments->count) return false;
+  size_t k = size_t(n - 1);
+  if (!((arguments->textKnown >> k) & 1u)) locateArgument(*arguments, n);
+  text = std::string_view(arguments->operandText).substr(arguments->textStart[k], arguments->textLength[k]);
+  return true;
+}
+
+}  // namespace
+
+const std::string* argumentText(Assembler& a, int16_t n) {
+  std::string_view text;
+  if (!argumentView(a, n, text)) return nullptr;
+  std::string& held = a.state.macroArgText;
+  if (text.data() != held.data()) held.assign(text);
+  return &held;
 }
 
 const std::string* argumentValue(Assembler& a, int16_t n) {
-  const MacroArguments* arguments = nullptr;
+  MacroArguments* arguments = nullptr;
   if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
   std::string& text = a.state.macroArgText;
   if (n > arguments->count) {

@@ -29,6 +29,11 @@ struct MacroArguments {
   int16_t count = 0;        // values evaluated, 0 to 10
   std::string operandText;  // the call's operand as written
   std::array<int32_t, 10> values{};
+  // Where the text of argument n lies in operandText, once it was asked for
+  // (bit n - 1 of textKnown).
+  uint16_t textKnown = 0;
+  std::array<uint32_t, 10> textStart{};
+  std::array<uint32_t, 10> textLength{};
   std::unique_ptr<MacroArguments> next;  // the enclosing call's record
 };
 
@@ -56,6 +61,11 @@ class MacroTable {
   // defined. A name whose bit is clear needs no probe while the table has
   // too few names to be full along any probe sequence.
   std::array<uint64_t, 16> nameFilter{};
+  // Records of finished calls, kept for the next calls so that a macro
+  // called thousands of times does not allocate and free them each time.
+  std::vector<std::unique_ptr<MacroArguments>> spareArguments;
+  std::vector<std::unique_ptr<MacroCall>> spareCalls;
+  std::vector<std::unique_ptr<SymbolTable>> spareLocals;
   // The statement a replayed line is split into; kept so that its fields
   // keep their room from line to line.
   Statement lineStatement;

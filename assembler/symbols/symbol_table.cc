@@ -196,6 +196,11 @@ std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what) {
   return table;
 }
 
+void chargeSymbols(Assembler& a, SymbolTable& table, const char* what) {
+  chargeMemory(a, TABLE_CHARGE, what);
+  table.charged = TABLE_CHARGE;
+}
+
 int32_t findSymbol(SymbolTable& table, std::string_view name) {
   int32_t* value = table.find(name);
   return value ? *value : GLOBAL_FORWARD;

@@ -93,6 +93,8 @@ class SymbolTable {
 
 // A new, empty table; what names the table for the out-of-memory message.
 [[nodiscard]] std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what);
+// Charges an empty table that is used again as createSymbols charges a new one.
+void chargeSymbols(Assembler& a, SymbolTable& table, const char* what);
 // The value of name, or GLOBAL_FORWARD when the table has no such label.
 [[nodiscard]] int32_t findSymbol(SymbolTable& table, std::string_view name);
 // Enters a new label; an existing one is reported as "Redefined label" and
