@@ -174,19 +174,64 @@ int lookupDirective(std::string& operation) {
   return findDirective(operation);
 }
 
+namespace {
+
+// A name of up to nine characters as two numbers whose order is the names'
+// byte order: the first eight characters, the first in the highest byte,
+// and the ninth; zeros after the end.
+struct PackedName {
+  uint64_t first8 = 0;
+  uint8_t ninth = 0;
+  constexpr bool operator==(const PackedName&) const = default;
+  constexpr bool operator<(const PackedName& other) const {
+    return first8 != other.first8 ? first8 < other.first8 : ninth < other.ninth;
+  }
+};
+
+constexpr PackedName packDirective(const char* name) {
+  PackedName packed;
+  for (size_t i = 0; i < 9 && name[i] != '\0'; ++i) {
+    if (i < 8) {
+      packed.first8 |= uint64_t(uint8_t(name[i])) << (56 - 8 * i);
+    } else {
+      packed.ninth = uint8_t(name[i]);
+    }
+  }
+  return packed;
+}
+
+constexpr std::array<PackedName, DIRECTIVE_COUNT> buildPackedDirectives() {
+  std::array<PackedName, DIRECTIVE_COUNT> packed{};
+  for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) packed[i] = packDirective(rows[i].name);
+  return packed;
+}
+
+constexpr std::array<PackedName, DIRECTIVE_COUNT> PACKED_DIRECTIVES = buildPackedDirectives();
+
+constexpr bool packedInOrder() {
+  for (size_t i = 1; i < DIRECTIVE_COUNT; ++i) {
+    if (!(PACKED_DIRECTIVES[i - 1] < PACKED_DIRECTIVES[i])) return false;
+  }
+  return true;
+}
+static_assert(packedInOrder(), "packed names keep the rows' byte order");
+
+}  // namespace
+
 int findDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
-  // The name upper-cased and zero-terminated, for the comparisons.
-  char name[10];
-  for (size_t i = 0; i < operation.size(); ++i) name[i] = char(common::foldAscii(operation[i]));
-  name[operation.size()] = '\0';
+  // Upper-cased and packed; a zero byte ends the name, as it would end a
+  // zero-terminated text.
+  char name[10] = {};
+  for (size_t i = 0; i < operation.size() && operation[i] != '\0'; ++i) name[i] = char(common::foldAscii(operation[i]));
+  const PackedName key = packDirective(name);
   const RowRange& range = RANGES[static_cast<unsigned char>(name[0])];
   int low = range.first, high = int(range.end) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int order = compareNames(name, directiveTable[size_t(middle)].name);
-    if (order == 0) return middle;
-    if (order < 0) {
+    const PackedName& row = PACKED_DIRECTIVES[size_t(middle)];
+    if (key == row) return middle;
+    if (key < row) {
       high = middle - 1;
     } else {
       low = middle + 1;
