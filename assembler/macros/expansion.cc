@@ -10,6 +10,7 @@
 #include "assembler/macros/macro_table.h"
 #include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -99,12 +100,25 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
   chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
   // Every comma cuts, brackets and quotes or not; a piece that is no valid
   // expression simply stores what the evaluator makes of it.
+  // Without square brackets the pieces are also the argument texts (blanks
+  // around them dropped), so their places are noted on the way.
+  const bool plainPieces = common::findAnyOf4(operand.data(), operand.size(), '[', ']', '[', ']') == operand.size();
   if (!operand.empty()) {
     size_t start = 0;
     while (size_t(arguments->count) < MAX_ARGUMENTS) {
       size_t comma = operand.find(',', start);
       size_t end = comma == std::string_view::npos ? operand.size() : comma;
       arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
+      if (plainPieces) {
+        size_t first = start;
+        size_t last = end;
+        while (first < last && isBlank(operand[first])) ++first;
+        while (last > first && isBlank(operand[last - 1])) --last;
+        size_t k = size_t(arguments->count);
+        arguments->textStart[k] = uint32_t(first);
+        arguments->textLength[k] = uint32_t(last - first);
+        arguments->textKnown = uint16_t(arguments->textKnown | (1u << k));
+      }
       arguments->count = int16_t(arguments->count + 1);
       if (comma == std::string_view::npos) break;
       start = comma + 1;
