@@ -53,7 +53,7 @@ void resolveSavedScope(Assembler& a, std::unique_ptr<SymbolTable>& saved) {
 }
 
 // Evaluates one DUMP address; nothing (after error 44) for a forward result.
-[[nodiscard]] std::optional<int32_t> dumpAddress(Assembler& a, const std::string& item) {
+[[nodiscard]] std::optional<int32_t> dumpAddress(Assembler& a, std::string_view item) {
   int32_t value = evaluateExpression(a, item);
   if (isForward(value)) {
     reportError(a, FORWARD_IN_DUMP);
@@ -137,7 +137,7 @@ void systemDirective(Assembler& a, std::string&, std::string& operand) {
 // PRINT items: quoted texts and values on one line. A value that is not known
 // yet prints as (FORWARD) without an error.
 void printDirective(Assembler& a, std::string&, std::string& operand) {
-  for (const std::string& item : cutQuotedItems(operand)) {
+  for (std::string_view item : cutQuotedItems(operand)) {
     if (!item.empty() && item.front() == '"') {
       say(a, "%s", std::string(quotedText(item)).c_str());
       continue;
@@ -165,8 +165,8 @@ void listingDirective(Assembler& a, std::string&, std::string&) { reportWarning(
 // local scope in progress, so that the file holds their final bytes; global
 // ones are left for the end of the assembly.
 void dumpDirective(Assembler& a, std::string&, std::string& operand) {
-  std::vector<std::string> items = cutAtCommas(operand, true);
-  std::string name = items.empty() ? std::string() : items[0];
+  std::vector<std::string_view> items = cutAtCommas(operand, true);
+  std::string name = items.empty() ? std::string() : std::string(items[0]);
   int32_t start = -1;
   int32_t end = -1;
   if (items.size() > 1) {

@@ -65,7 +65,7 @@ int hexDigit(char c) {
 }  // namespace
 
 void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
-  for (const std::string& item : cutQuotedItems(operand)) {
+  for (std::string_view item : cutQuotedItems(operand)) {
     if (!item.empty() && item[0] == '"') {
       emitString(a, quotedText(item), form);
       continue;
@@ -83,7 +83,7 @@ void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
 }
 
 void emitWordList(Assembler& a, std::string_view operand, WordPart part) {
-  for (const std::string& item : cutAtCommas(operand, false)) {
+  for (std::string_view item : cutAtCommas(operand, false)) {
     int32_t value = evaluateExpression(a, item);
     if (isForward(value)) {
       // One record per placeholder byte, each at its own index.
@@ -147,7 +147,7 @@ void dsDirective(Assembler& a, std::string&, std::string& operand) {
   // a forward reference does not take a place.
   std::array<int32_t, 2> values{0, 0};
   size_t known = 0;
-  for (const std::string& item : cutQuotedItems(operand)) {
+  for (std::string_view item : cutQuotedItems(operand)) {
     int32_t value = evaluateExpression(a, item);
     if (isForward(value)) {
       reportError(a, FORWARD_IN_DS);

@@ -27,7 +27,7 @@ int32_t equateValue(Assembler& a, std::string_view operand) {
 // a forward reference is reported with forwardError and takes no place.
 std::vector<int32_t> knownItems(Assembler& a, std::string_view operand, int16_t forwardError) {
   std::vector<int32_t> values;
-  for (const std::string& item : cutQuotedItems(operand)) {
+  for (std::string_view item : cutQuotedItems(operand)) {
     int32_t value = evaluateExpression(a, item);
     if (isForward(value)) {
       reportError(a, forwardError);

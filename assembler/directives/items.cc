@@ -2,9 +2,10 @@
 
 namespace karvelo {
 
-std::vector<std::string> cutQuotedItems(std::string_view operand) {
-  std::vector<std::string> items;
+std::vector<std::string_view> cutQuotedItems(std::string_view operand) {
+  std::vector<std::string_view> items;
   if (operand.empty()) return items;
+  items.reserve(16);
   size_t i = 0;
   for (;;) {
     while (i < operand.size() && operand[i] == ' ') ++i;
@@ -21,9 +22,10 @@ std::vector<std::string> cutQuotedItems(std::string_view operand) {
   return items;
 }
 
-std::vector<std::string> cutAtCommas(std::string_view operand, bool skipBlanks) {
-  std::vector<std::string> items;
+std::vector<std::string_view> cutAtCommas(std::string_view operand, bool skipBlanks) {
+  std::vector<std::string_view> items;
   if (operand.empty()) return items;
+  items.reserve(16);
   size_t i = 0;
   for (;;) {
     if (skipBlanks) {

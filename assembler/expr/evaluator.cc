@@ -266,15 +266,36 @@ int32_t Evaluator::label(bool local) {
 
 }  // namespace
 
+namespace {
+
+// The end of every evaluation: the checks on the forward references used,
+// the markers, and a zero divisor.
+int32_t finish(Assembler& a, int32_t v, bool dividedByZero) {
+  AssemblerState& s = a.state;
+  if (s.usedGlobalForward && s.usedLocalForward) reportError(a, MIXED_FORWARDS);
+  if (s.usedGlobalForward && s.noForwardGlobal) {
+    reportError(a, FORWARDS_DISABLED);
+  } else if (s.usedLocalForward && s.noForwardLocal) {
+    reportError(a, FORWARDS_DISABLED);
+  }
+  if (s.usedGlobalForward) return GLOBAL_FORWARD;
+  if (s.usedLocalForward) return LOCAL_FORWARD;
+  // A zero divisor is only an error when every label was known: an undefined
+  // label counts as 0 until the expression is evaluated again at the fix-up.
+  if (dividedByZero) reportError(a, EXPRESSION_ERROR);
+  return v;
+}
+
+}  // namespace
+
 int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
-  int32_t simple;
-  if (evaluateSimpleOperand(s, text, simple)) {
-    s.usedGlobalForward = false;
-    s.usedLocalForward = false;
-    return simple;
-  }
-  return evaluateByDescent(a, text);
+  SimpleValue simple;
+  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  s.usedGlobalForward = simple.usedGlobalForward;
+  s.usedLocalForward = simple.usedLocalForward;
+  if (!s.usedGlobalForward && !s.usedLocalForward) return simple.value;
+  return finish(a, simple.value, false);
 }
 
 int32_t evaluateByDescent(Assembler& a, std::string_view text) {
@@ -286,19 +307,7 @@ int32_t evaluateByDescent(Assembler& a, std::string_view text) {
   Evaluator evaluator(a);
   int32_t v = evaluator.expression();
   if (evaluator.tooDeep()) return 0;
-
-  if (s.usedGlobalForward && s.usedLocalForward) reportError(a, MIXED_FORWARDS);
-  if (s.usedGlobalForward && s.noForwardGlobal) {
-    reportError(a, FORWARDS_DISABLED);
-  } else if (s.usedLocalForward && s.noForwardLocal) {
-    reportError(a, FORWARDS_DISABLED);
-  }
-  if (s.usedGlobalForward) return GLOBAL_FORWARD;
-  if (s.usedLocalForward) return LOCAL_FORWARD;
-  // A zero divisor is only an error when every label was known: an undefined
-  // label counts as 0 until the expression is evaluated again at the fix-up.
-  if (evaluator.dividedByZero()) reportError(a, EXPRESSION_ERROR);
-  return v;
+  return finish(a, v, evaluator.dividedByZero());
 }
 
 }  // namespace karvelo

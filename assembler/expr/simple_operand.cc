@@ -51,7 +51,8 @@ constexpr unsigned char HIGH_BYTE = 'H';
 
 }  // namespace
 
-bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32_t& value) {
+bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
+  result = SimpleValue();
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* p = begin;
   const unsigned char* const end = p + text.size();
@@ -114,7 +115,8 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32
       continue;
     }
     int32_t v;
-    SymbolTable* table = nullptr;
+    SymbolTable* table = nullptr;  // for a label: its table (null when there is none)
+    bool label = false;
     int base = 0;
     if (isDigit(c)) {
       base = s.radix;
@@ -128,12 +130,12 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32
       v = s.locationCounter;
       ++p;
     } else if (c == '!') {
+      label = true;
       table = s.localSymbols.get();
       ++p;
-      if (!table) return false;
     } else if (WORD_CHARS[c]) {
+      label = true;
       table = s.globalSymbols.get();
-      if (!table) return false;
     } else {
       return false;
     }
@@ -141,10 +143,16 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32
       const unsigned char* word = p;
       p = begin + wordSpan(text.data(), size_t(p - begin), text.size());
       if (p == word) return false;
-      if (table) {
-        const int32_t* found = table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)));
-        if (!found || *found == GLOBAL_FORWARD) return false;
-        v = *found;
+      if (table || label) {
+        const int32_t* found =
+            table ? table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word))) : nullptr;
+        if (!found || *found == GLOBAL_FORWARD) {
+          // Not defined (yet): 0, and the evaluation is marked.
+          (c == '!' ? result.usedLocalForward : result.usedGlobalForward) = true;
+          v = 0;
+        } else {
+          v = *found;
+        }
       } else {
         uint32_t n = 0;
         for (const unsigned char* d = word; d != p; ++d) {
@@ -177,7 +185,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32
       }
       if (c == 0) {
         if (opCount != 0) return false;  // an unclosed parenthesis
-        value = values[0];
+        result.value = values[0];
         return true;
       }
       ++p;

@@ -1,11 +1,11 @@
 #pragma once
-// A shortcut for the operands most lines carry: numbers, labels that are
-// defined, "*", unary minus, parentheses, the byte selectors < and > and the
-// operators & | ~ + - * /, with blanks between them. It reads the text
-// directly instead of through the scanner and the descent, and gives exactly
-// the value the full evaluator would. Anything else it leaves to the full
-// evaluator: it never reports anything and changes no state, so declining
-// costs nothing but the look.
+// A shortcut for the operands most lines carry: numbers, labels, "*", unary
+// minus, parentheses, the byte selectors < and > and the operators & | ~ + -
+// * /, with blanks between them. It reads the text directly instead of
+// through the scanner and the descent, and gives exactly the value the full
+// descent would. Anything else it leaves to the full evaluator: it never
+// reports anything and changes no state, so declining costs nothing but the
+// look.
 
 #include <cstdint>
 #include <string_view>
@@ -14,8 +14,18 @@
 
 namespace karvelo {
 
-// True with value set when text is a simple operand whose evaluation cannot
-// report an error or meet a forward reference; false otherwise.
-[[nodiscard]] bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, int32_t& value);
+// What a simple operand came to: its value, and whether it used a global or
+// a local label that is not defined (each counted as 0, as the descent
+// counts them).
+struct SimpleValue {
+  int32_t value = 0;
+  bool usedGlobalForward = false;
+  bool usedLocalForward = false;
+};
+
+// True with result set when text is a simple operand whose evaluation
+// cannot report an error by itself (forward references are only noted);
+// false otherwise.
+[[nodiscard]] bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result);
 
 }  // namespace karvelo

@@ -447,10 +447,11 @@ TEST(ExprAssemble, BugOptionSwapsSelectors) {
 
 }  // namespace
 
-// The shortcut for simple operands must give what the full descent gives, and
-// take only texts whose evaluation reports nothing. Random texts over a small
-// alphabet of numbers, labels (defined, undefined, holding a marker), every
-// operator and the characters that must send a text to the full evaluator.
+// The shortcut for simple operands must give what the full descent gives:
+// the value, the forward flags and every message. Random texts over a small
+// alphabet of numbers, labels (defined, undefined, holding a marker, local
+// and global), every operator and the characters that must send a text to
+// the full evaluator.
 TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   global("MARKER", GLOBAL_FORWARD);
   global("Zero", 0);
@@ -459,39 +460,58 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
       "%101", "%2", "%", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
       "+", "-", "*", "/", "&", "|", "~", "(", ")", " ", "\t", "<", ">", "=", "^", "'", "\"A\"", ";", ",",
       "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0", "<>", "<=",
-      ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-')};
+      ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-'), "/UNDEF"};
   uint32_t seed = 20261222;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
+  struct Outcome {
+    int32_t value;
+    bool global;
+    bool local;
+    int32_t errors;
+    std::string printed;
+  };
+  auto outcome = [&](int32_t value) {
+    Outcome o{value, a.state.usedGlobalForward, a.state.usedLocalForward, a.state.errorCount, printed()};
+    a.state.errorCount = 0;
+    return o;
+  };
   int taken = 0;
+  int forward = 0;
   for (int round = 0; round < 40000; ++round) {
     std::string text;
     size_t length = 1 + next() % 7;
     for (size_t i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
-    for (int16_t radix : {int16_t(10), int16_t(16)}) {
-      a.state.radix = radix;
-      a.state.swapAngleOperators = int16_t(next() % 2);
-      int32_t simple = 0;
-      if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
-      ++taken;
-      SCOPED_TRACE(text + " radix " + std::to_string(radix));
-      int32_t errorsBefore = a.state.errorCount;
-      EXPECT_EQ(karvelo::evaluateByDescent(a, text), simple);
-      EXPECT_EQ(a.state.errorCount, errorsBefore);
-      EXPECT_FALSE(a.state.usedGlobalForward || a.state.usedLocalForward);
-      EXPECT_EQ(printed(), "");
-    }
+    a.state.radix = next() % 2 ? 10 : 16;
+    a.state.swapAngleOperators = int16_t(next() % 2);
+    a.state.noForwardGlobal = int16_t(next() % 4 == 0);
+    a.state.noForwardLocal = int16_t(next() % 4 == 0);
+    karvelo::SimpleValue simple;
+    if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
+    ++taken;
+    forward += simple.usedGlobalForward || simple.usedLocalForward;
+    SCOPED_TRACE(text);
+    Outcome shortcut = outcome(karvelo::evaluateExpression(a, text));
+    Outcome descent = outcome(karvelo::evaluateByDescent(a, text));
+    EXPECT_EQ(shortcut.value, descent.value);
+    EXPECT_EQ(shortcut.global, descent.global);
+    EXPECT_EQ(shortcut.local, descent.local);
+    EXPECT_EQ(shortcut.errors, descent.errors);
+    EXPECT_EQ(shortcut.printed, descent.printed);
   }
-  // Enough texts are simple for the comparison to mean something.
+  // Enough texts are simple, with and without forward references, for the
+  // comparison to mean something.
   EXPECT_GT(taken, 4000);
+  EXPECT_GT(forward, 1000);
   a.state.radix = 10;
-  a.state.swapAngleOperators = 0;
-  for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2", "M~1"}) {
-    int32_t value = 0;
-    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, value)) << text;
-    EXPECT_EQ(value, karvelo::evaluateByDescent(a, text)) << text;
+  a.state.swapAngleOperators = a.state.noForwardGlobal = a.state.noForwardLocal = 0;
+  for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
+                           "M~1", "UNDEF+1", "!nope"}) {
+    karvelo::SimpleValue simple;
+    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, simple)) << text;
+    EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
   }
   printed();
 }
