@@ -216,16 +216,41 @@ constexpr bool packedInOrder() {
 }
 static_assert(packedInOrder(), "packed names keep the rows' byte order");
 
+// For each first character, a bit for each length of the names that begin
+// with it.
+constexpr std::array<uint16_t, 256> buildNameLengths() {
+  std::array<uint16_t, 256> lengths{};
+  for (const DirectiveEntry& row : rows) {
+    size_t length = 0;
+    while (row.name[length] != '\0') ++length;
+    lengths[static_cast<unsigned char>(row.name[0])] |= uint16_t(1u << length);
+  }
+  return lengths;
+}
+
+constexpr std::array<uint16_t, 256> NAME_LENGTHS = buildNameLengths();
+
 }  // namespace
 
 int findDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
   // Upper-cased and packed; a zero byte ends the name, as it would end a
   // zero-terminated text.
-  char name[10] = {};
-  for (size_t i = 0; i < operation.size() && operation[i] != '\0'; ++i) name[i] = char(common::foldAscii(operation[i]));
-  const PackedName key = packDirective(name);
-  const RowRange& range = RANGES[static_cast<unsigned char>(name[0])];
+  PackedName key;
+  size_t length = 0;
+  for (; length < operation.size() && operation[length] != '\0'; ++length) {
+    uint8_t c = common::foldAscii(operation[length]);
+    if (length < 8) {
+      key.first8 |= uint64_t(c) << (56 - 8 * length);
+    } else {
+      key.ninth = c;
+    }
+  }
+  const uint8_t first = uint8_t(key.first8 >> 56);
+  // Most operations are mnemonics: no directive has their first letter and
+  // length.
+  if (!((NAME_LENGTHS[first] >> length) & 1u)) return -1;
+  const RowRange& range = RANGES[first];
   int low = range.first, high = int(range.end) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;

@@ -53,13 +53,19 @@ bool processPlainStatement(Assembler& a, const StatementView& st) {
   if (!surelyNoMacro(*s.macroTable, st.operation)) return false;
   int row = findDirective(st.operation);
   if (row >= 0) {
-    DirectiveHandler handler = directiveTable[size_t(row)].handler;
-    if (handler == setDirective) {
+    const DirectiveEntry& entry = directiveTable[size_t(row)];
+    const int form = entry.flags & 7;
+    if ((entry.flags & 0xF8) == CLASS_MACRO || form < FORM_REPEATABLE || form > FORM_LABEL) return false;
+    if (entry.handler == setDirective) {
       setEquate(a, st.label, st.operand);
-    } else if (handler == equDirective) {
+    } else if (entry.handler == equDirective) {
       defineEquate(a, st.label, st.operand);
     } else {
-      return false;
+      if (form != FORM_LABEL) defineLabel(a, st.label, s.locationCounter);
+      Statement& strings = s.macroTable->scratchStatement;
+      setText(strings.label, st.label.data(), st.label.size());
+      setText(strings.operand, st.operand.data(), st.operand.size());
+      entry.handler(a, strings.label, strings.operand);
     }
     return true;
   }

@@ -167,7 +167,7 @@ void nextMacroLine(Assembler& a) {
   // nested call or EXITM finds the frame already advanced.
   call->nextLine += 1;
   if (processPlainStatement(a, view)) return;
-  Statement& statement = s.macroTable->lineStatement;
+  Statement& statement = s.macroTable->scratchStatement;
   copyStatement(view, statement);
   processStatement(a, statement);
 }

@@ -66,9 +66,10 @@ class MacroTable {
   std::vector<std::unique_ptr<MacroArguments>> spareArguments;
   std::vector<std::unique_ptr<MacroCall>> spareCalls;
   std::vector<std::unique_ptr<SymbolTable>> spareLocals;
-  // The statement a replayed line is split into; kept so that its fields
-  // keep their room from line to line.
-  Statement lineStatement;
+  // The statement a line's fields are copied into for the handlers that
+  // take them as strings; kept so that its fields keep their room from line
+  // to line.
+  Statement scratchStatement;
 };
 
 // Where a name stands along its probe sequence: its slot, the first free slot
