@@ -204,13 +204,33 @@ def measure(tool, cwd, args):
         with open(os.path.join(cwd, tool.output), "rb") as f:
             r.data = f.read()
     r.times = [elapsed]
-    if args.runs > 1 and elapsed < args.slow:
-        times = time_runs(argv, cwd, args.runs, os.path.join(cwd, tool.slug + ".json"))
-        if times is None:
-            r.status, r.reason = "failed", "failed while being timed"
-        else:
-            r.times = times
+    r.timed = args.runs > 1 and elapsed < args.slow
     return r
+
+
+# Timed runs are taken in rounds, each round running every tool of the
+# workload in turn, so that a machine whose speed drifts over minutes slows
+# all of them alike instead of whichever tool happened to run then.
+RUNS_PER_ROUND = 2
+
+
+def time_in_rounds(results, cwd, args):
+    """Replaces the check run's time of every timed tool by its timed runs."""
+    timed = [r for r in results if getattr(r, "timed", False)]
+    for r in timed:
+        r.times = []
+    left = args.runs
+    while left > 0 and timed:
+        runs = min(RUNS_PER_ROUND, left)
+        left -= runs
+        for r in list(timed):
+            argv = r.tool.command(args.bin)
+            times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
+            if times is None:
+                r.status, r.reason = "failed", "failed while being timed"
+                timed.remove(r)
+            else:
+                r.times.extend(times)
 
 
 def first_difference(a, b, a_name, b_name):
@@ -352,13 +372,15 @@ def run_assembler_workload(w, directory, args):
     workloads.write_workload(program, directory)
     lines = source_lines(os.path.join(directory, "karvelo.asm"))
     results = measure_tools(ASSEMBLERS, directory, args)
-    compare_objects(results)
     if w.name == "lines":
         log("   wc -l")
-        r = measure(WC, directory, args)
-        if r.status == "ok":
+        results.append(measure(WC, directory, args))
+    log("   timing")
+    time_in_rounds(results, directory, args)
+    compare_objects(results)
+    for r in results:
+        if r.tool is WC and r.status == "ok":
             r.status, r.check = "reference", "%d lines" % lines
-        results.append(r)
     obj = os.path.join(directory, "ca65.o")  # cl65 may leave its object file
     if os.path.exists(obj):
         os.remove(obj)
@@ -389,6 +411,8 @@ def run_disassembler_workload(directory, code_dir, args):
         f.write(image)
     shutil.copy(os.path.join(code_dir, "raw.cfg"), directory)
     results = measure_tools(DISASSEMBLERS, directory, args)
+    log("   timing")
+    time_in_rounds(results, directory, args)
     round_trip(results, directory, args, image)
     return "image of %d bytes (built by %s), listed from $0200" % (len(image), maker), results
 
