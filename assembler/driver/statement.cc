@@ -47,11 +47,11 @@ void copyStatement(const StatementView& view, Statement& statement) {
 
 void splitLine(std::string_view line, Statement& statement) { copyStatement(splitLine(line), statement); }
 
-bool processPlainStatement(Assembler& a, const StatementView& st) {
+bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
   if (s.definingMacro != 0 || s.skipDepth != 0 || s.repeatCount != 1) return false;
   if (!surelyNoMacro(*s.macroTable, st.operation)) return false;
-  int row = findDirective(st.operation);
+  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   if (row >= 0) {
     const DirectiveEntry& entry = directiveTable[size_t(row)];
     const int form = entry.flags & 7;

@@ -39,6 +39,8 @@ void processStatement(Assembler& a, Statement& statement);
 // being stored, no branch skipped, no repeat count, no macro by that name).
 // Returns false, having done nothing, for any other statement: that one
 // goes to processStatement.
-[[nodiscard]] bool processPlainStatement(Assembler& a, const StatementView& statement);
+// row is the operation's directive row when the caller knows it already.
+inline constexpr int UNKNOWN_ROW = -2;
+[[nodiscard]] bool processPlainStatement(Assembler& a, const StatementView& statement, int row = UNKNOWN_ROW);
 
 }  // namespace karvelo

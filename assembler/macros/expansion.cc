@@ -131,6 +131,7 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
   std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
   call->savedIfDepth = s.ifDepth;
   call->body = &table.slots[size_t(probe.slot)].lines;
+  call->shapes = &table.slots[size_t(probe.slot)].shapes;
   call->nextLine = 0;
   call->savedLocals = std::move(s.localSymbols);
   call->next = std::move(table.callStack);
@@ -157,16 +158,34 @@ void nextMacroLine(Assembler& a) {
     return;
   }
   const std::string& stored = (*call->body)[call->nextLine];
+  const LineShape* shape = call->shapes && call->nextLine < call->shapes->size() ? &(*call->shapes)[call->nextLine] : nullptr;
+  StatementView view;
+  int row = UNKNOWN_ROW;
   if (s.skipDepth > 0) {
     s.lineBuffer = stored;
+    view = splitLine(s.lineBuffer);
+  } else if (shape && shape->plainHead && shape->operandStart <= stored.size()) {
+    // Only the operand can change; label and operation stay where they are.
+    std::string& line = s.lineBuffer;
+    line.assign(stored, 0, shape->operandStart);
+    appendSubstituted(a, line, std::string_view(stored).substr(shape->operandStart));
+    std::string_view whole = line;
+    view.label = whole.substr(0, shape->operationStart - 1);
+    view.operation = whole.substr(shape->operationStart, shape->operandStart - 1 - shape->operationStart);
+    size_t first = shape->operandStart;
+    size_t last = whole.size();
+    while (first < last && isBlank(whole[first])) ++first;
+    while (last > first && isBlank(whole[last - 1])) --last;
+    view.operand = whole.substr(first, last - first);
+    row = shape->directiveRow;
   } else {
     substituteArguments(a, stored);
+    view = splitLine(s.lineBuffer);
   }
-  StatementView view = splitLine(s.lineBuffer);
   // Past this line before it runs: a DO remembers the line after it, and a
   // nested call or EXITM finds the frame already advanced.
   call->nextLine += 1;
-  if (processPlainStatement(a, view)) return;
+  if (processPlainStatement(a, view, row)) return;
   Statement& statement = s.macroTable->scratchStatement;
   copyStatement(view, statement);
   processStatement(a, statement);
@@ -208,6 +227,10 @@ void substituteArguments(Assembler& a, std::string_view text) {
     text = copy;
   }
   line.clear();
+  appendSubstituted(a, line, text);
+}
+
+void appendSubstituted(Assembler& a, std::string& line, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     size_t at = text.find('@', i);

@@ -1,6 +1,7 @@
 #include "assembler/macros/macro_table.h"
 
 #include "assembler/driver/diagnostics.h"
+#include "assembler/driver/directive_table.h"
 #include "assembler/driver/messages.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/ascii_case.h"
@@ -16,6 +17,7 @@ int64_t lineCharge(const std::string& line) { return int64_t(sizeof(std::string)
 void dropLines(Assembler& a, MacroSlot& slot) {
   for (const std::string& line : slot.lines) releaseMemory(a, lineCharge(line));
   slot.lines.clear();
+  slot.shapes.clear();
 }
 
 // The bit of nameFilter for a name: from its length and its first and last
@@ -121,7 +123,13 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
   chargeMemory(a, lineCharge(line), "Macros");
   MacroSlot& slot = table.slots[size_t(table.currentSlot)];
   if (!table.hasLastLine) dropLines(a, slot);
+  LineShape shape;
+  shape.operationStart = uint32_t(label.size() + 1);
+  shape.operandStart = uint32_t(label.size() + operation.size() + 2);
+  shape.plainHead = label.find('@') == std::string_view::npos && operation.find('@') == std::string_view::npos;
+  if (shape.plainHead) shape.directiveRow = int16_t(findDirective(operation));
   slot.lines.push_back(std::move(line));
+  slot.shapes.push_back(shape);
   table.hasLastLine = true;
 }
 

@@ -19,9 +19,20 @@ inline constexpr int MACRO_SLOTS = 997;
 // A name is looked for along at most this many slots of its probe sequence.
 inline constexpr int MACRO_PROBES = 498;
 
+// How a stored line is laid out, noted when it is stored. While its label
+// and operation hold no argument reference, substitution leaves them as they
+// are, so the line needs no new split and its directive row is known.
+struct LineShape {
+  uint32_t operationStart = 0;  // the label ends one before
+  uint32_t operandStart = 0;    // the operation ends one before
+  bool plainHead = false;       // no "@" in label or operation
+  int16_t directiveRow = -1;    // the operation's directive row, when plainHead
+};
+
 struct MacroSlot {
   std::string name;                // empty: a free slot
   std::vector<std::string> lines;  // "label\toperation\toperand" per stored line
+  std::vector<LineShape> shapes;   // one per line
 };
 
 // The arguments of one macro call.
@@ -44,6 +55,7 @@ struct MacroCall {
   // The body being replayed and the index of its next line; the body is done
   // when nextLine reaches its end.
   const std::vector<std::string>* body = nullptr;
+  const std::vector<LineShape>* shapes = nullptr;  // of the body's lines
   size_t nextLine = 0;
   std::unique_ptr<MacroCall> next;  // the enclosing expansion
 };

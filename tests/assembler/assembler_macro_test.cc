@@ -47,6 +47,10 @@ TEST(MacroCall, ArgumentReferences) {
        "W MACRO\n DB 7@65537\n ENDM\n W 1\n", "47"},  // 65537 wraps to 1: "7" and "1" make 71
       {"arguments are evaluated in the caller's local scope",
        "L MACRO\n DB @@1\n ENDM\n!v EQU 9\n L !v\n", "09"},
+      {"a reference may give the label", "M MACRO\n@1 EQU @2\n ENDM\n M X,7\n DB X\n", "07"},
+      {"a reference may give the operation", "M MACRO\n @1 @2\n ENDM\n M DB,9\n M LDA,#1\n", "09 A9 01"},
+      {"an argument with a blank splits the line anew",
+       "M MACRO\n @1\n ENDM\n M [DB 3]\n M [ LDA  #4 ]\n", "03 A9 04"},
   };
   for (const ByteCase& c : cases) expectBytes(c);
 }
