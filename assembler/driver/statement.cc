@@ -80,7 +80,8 @@ bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
 void processStatement(Assembler& a, Statement& st) {
   AssemblerState& s = a.state;
   int row = -1;
-  const MacroLookup macro = lookupMacro(a, st.operation);
+  int macroSlot = -1;
+  const MacroLookup macro = lookupMacro(a, st.operation, &macroSlot);
   if (macro != MacroLookup::Macro) row = lookupDirective(st.operation);
   int form = -1;
   int blockClass = -1;
@@ -145,7 +146,7 @@ void processStatement(Assembler& a, Statement& st) {
       directiveTable[size_t(row)].handler(a, st.label, st.operand);
     } else if (macro == MacroLookup::Macro || (macro == MacroLookup::TableFull && findMacro(a, st.operation))) {
       // (A full table is looked through, and reported, each time.)
-      callMacro(a, st.operation, st.operand);
+      callMacro(a, st.operation, st.operand, macro == MacroLookup::Macro ? macroSlot : -1);
     } else {
       encodeInstruction(a, st.operation, st.operand);
       s.forceLong = 0;

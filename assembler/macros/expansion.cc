@@ -82,10 +82,10 @@ void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
 
 }  // namespace
 
-void callMacro(Assembler& a, std::string_view name, std::string_view operand) {
+void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot) {
   AssemblerState& s = a.state;
   MacroTable& table = *s.macroTable;
-  MacroProbe probe = probeMacro(table, name);
+  MacroProbe probe = slot >= 0 ? MacroProbe{MacroProbe::Found, slot} : probeMacro(table, name);
   if (probe.outcome != MacroProbe::Found) {
     reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL);
     say(a, "*** %.*s\n", int(name.size()), name.data());

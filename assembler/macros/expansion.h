@@ -12,7 +12,8 @@
 namespace karvelo {
 
 // Starts an expansion of the macro name with the call's operand.
-void callMacro(Assembler& a, std::string_view name, std::string_view operand);
+// slot, when not -1, is where a lookup just found the macro.
+void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot = -1);
 // Replays one line of the innermost expansion, or ends it.
 void nextMacroLine(Assembler& a);
 // Ends the innermost expansion.

@@ -71,11 +71,14 @@ bool surelyNoMacro(const MacroTable& table, std::string_view name) {
   return table.usedSlots < MACRO_PROBES && !mayBeMacro(table, name);
 }
 
-MacroLookup lookupMacro(Assembler& a, std::string_view name) {
+MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
   const MacroTable& table = *a.state.macroTable;
   if (surelyNoMacro(table, name)) return MacroLookup::NotMacro;
   MacroProbe probe = probeMacro(*a.state.macroTable, name);
-  if (probe.outcome == MacroProbe::Found) return MacroLookup::Macro;
+  if (probe.outcome == MacroProbe::Found) {
+    if (slot) *slot = probe.slot;
+    return MacroLookup::Macro;
+  }
   if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;
   reportError(a, MACRO_TABLE_FULL);
   say(a, "*** %.*s\n", int(name.size()), name.data());

@@ -101,8 +101,9 @@ struct MacroProbe {
 [[nodiscard]] bool findMacro(Assembler& a, std::string_view name);
 // findMacro with its three outcomes told apart: after TableFull (reported as
 // "Macro table full") a second lookup of the name reports it again.
+// A macro's slot is stored in slot when one is given.
 enum class MacroLookup { Macro, NotMacro, TableFull };
-[[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name);
+[[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot = nullptr);
 // True when name is certainly not a macro and looking it up would report
 // nothing; false when only lookupMacro can tell.
 [[nodiscard]] bool surelyNoMacro(const MacroTable& table, std::string_view name);
