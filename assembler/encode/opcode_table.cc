@@ -203,7 +203,7 @@ constexpr bool rowsWellFormed() {
 }
 
 static_assert(opcodeTable.size() == 151, "the NMOS 6502 has 151 documented mnemonic and mode combinations");
-static_assert(sortedByName(), "findOpcode's binary search needs the rows in ascending byte order of their names");
+static_assert(sortedByName(), "the index by first letter needs the rows in ascending byte order of their names");
 static_assert(rowsWellFormed(), "every row is a 3-letter mnemonic with a known suffix, an opcode byte and a size");
 
 }  // namespace
@@ -236,6 +236,23 @@ constexpr std::array<uint64_t, OPCODE_COUNT> buildPackedNames() {
 }
 
 constexpr std::array<uint64_t, OPCODE_COUNT> PACKED_NAMES = buildPackedNames();
+
+// The rows by packed name in an open-addressed table of 512 slots (-1 free).
+constexpr size_t OPCODE_SLOTS = 512;
+constexpr size_t opcodeSlot(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 55); }
+
+constexpr std::array<int16_t, OPCODE_SLOTS> buildOpcodeSlots() {
+  std::array<int16_t, OPCODE_SLOTS> slots{};
+  for (int16_t& slot : slots) slot = -1;
+  for (size_t i = 0; i < OPCODE_COUNT; ++i) {
+    size_t s = opcodeSlot(PACKED_NAMES[i]);
+    while (slots[s] >= 0) s = (s + 1) % OPCODE_SLOTS;
+    slots[s] = int16_t(i);
+  }
+  return slots;
+}
+
+constexpr std::array<int16_t, OPCODE_SLOTS> OPCODE_SLOT_ROWS = buildOpcodeSlots();
 
 // The rows of the names with 'A' and with 'Z' appended, per row.
 struct SuffixedRows {
@@ -291,15 +308,11 @@ int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
   int lo = std::max<int>(0, index[letter]);
   int hi = std::min<int>(int(OPCODE_COUNT) - 1, index[letter + 1]);
   if (!fits) return -1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    uint64_t row = PACKED_NAMES[size_t(mid)];
-    if (key == row) return mid;
-    if (key < row) {
-      hi = mid - 1;
-    } else {
-      lo = mid + 1;
-    }
+  // The row is found by its packed name directly; it counts only within the
+  // rows the index gives for the first letter.
+  for (size_t s = opcodeSlot(key); OPCODE_SLOT_ROWS[s] >= 0; s = (s + 1) % OPCODE_SLOTS) {
+    int row = OPCODE_SLOT_ROWS[s];
+    if (PACKED_NAMES[size_t(row)] == key) return row >= lo && row <= hi ? row : -1;
   }
   return -1;
 }
