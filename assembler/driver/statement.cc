@@ -50,7 +50,17 @@ void splitLine(std::string_view line, Statement& statement) { copyStatement(spli
 bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
   if (s.definingMacro != 0 || s.skipDepth != 0 || s.repeatCount != 1) return false;
-  if (!surelyNoMacro(*s.macroTable, st.operation)) return false;
+  if (!surelyNoMacro(*s.macroTable, st.operation)) {
+    // A macro call; a name that is no macro goes on below. Only a full table
+    // (which is reported) is left to processStatement.
+    MacroProbe probe = probeMacro(*s.macroTable, st.operation);
+    if (probe.outcome == MacroProbe::Full) return false;
+    if (probe.outcome == MacroProbe::Found) {
+      defineLabel(a, st.label, s.locationCounter);
+      callMacro(a, st.operation, st.operand, probe.slot);
+      return true;
+    }
+  }
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   if (row >= 0) {
     const DirectiveEntry& entry = directiveTable[size_t(row)];
