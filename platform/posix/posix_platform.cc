@@ -140,7 +140,7 @@ std::string findExistingPath(const std::string& name) {
   std::string built;
   size_t i = 0;
   if (path[0] == '/') {
-    built = "/";
+    built.push_back('/');
     i = 1;
   }
   while (i <= path.size()) {
