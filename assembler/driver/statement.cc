@@ -45,8 +45,6 @@ void copyStatement(const StatementView& view, Statement& statement) {
   setText(statement.operand, view.operand.data(), view.operand.size());
 }
 
-void splitLine(std::string_view line, Statement& statement) { copyStatement(splitLine(line), statement); }
-
 bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
   if (s.definingMacro != 0 || s.skipDepth != 0 || s.repeatCount != 1) return false;

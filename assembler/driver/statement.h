@@ -26,7 +26,6 @@ struct StatementView {
 // Splits line: the label runs from the first column to the first blank or
 // tab, then the operation, then the operand with trailing blanks and tabs cut.
 [[nodiscard]] StatementView splitLine(std::string_view line);
-void splitLine(std::string_view line, Statement& statement);
 // Copies the fields of a split line.
 void copyStatement(const StatementView& view, Statement& statement);
 

@@ -14,12 +14,6 @@ namespace {
 // limit and message.
 constexpr int MAX_PENDING = 64;
 
-constexpr std::array<bool, 256> buildWordChars() {
-  std::array<bool, 256> word{};
-  for (size_t c = 0; c < 256; ++c) word[c] = CHAR_CLASSES[c] == CharClass::Word;
-  return word;
-}
-constexpr std::array<bool, 256> WORD_CHARS = buildWordChars();
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
@@ -133,7 +127,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
       label = true;
       table = s.localSymbols.get();
       ++p;
-    } else if (WORD_CHARS[c]) {
+    } else if (WORD_CHARACTERS[c]) {
       label = true;
       table = s.globalSymbols.get();
     } else {

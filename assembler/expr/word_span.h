@@ -3,6 +3,7 @@
 // sign of code page 437) that a label or number is made of, found sixteen
 // bytes at a time where the processor allows it.
 
+#include <array>
 #include <cstddef>
 
 #include "assembler/expr/tokenizer.h"
@@ -12,6 +13,17 @@
 #endif
 
 namespace karvelo {
+
+namespace detail {
+constexpr std::array<bool, 256> buildWordCharacters() {
+  std::array<bool, 256> word{};
+  for (size_t c = 0; c < 256; ++c) word[c] = CHAR_CLASSES[c] == CharClass::Word;
+  return word;
+}
+}  // namespace detail
+
+// True for the characters a word is made of (a table lookup).
+inline constexpr std::array<bool, 256> WORD_CHARACTERS = detail::buildWordCharacters();
 
 namespace detail {
 #if defined(__SSE2__)
@@ -47,7 +59,7 @@ inline size_t wordSpan(const char* text, size_t from, size_t size) {
     return bits != 0 ? i + size_t(__builtin_ctz(bits)) : size;
   }
 #endif
-  while (i < size && CHAR_CLASSES[static_cast<unsigned char>(text[i])] == CharClass::Word) ++i;
+  while (i < size && WORD_CHARACTERS[static_cast<unsigned char>(text[i])]) ++i;
   return i;
 }
 

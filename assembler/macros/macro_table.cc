@@ -50,21 +50,10 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   return {MacroProbe::Full, -1};
 }
 
-int findMacroSlot(Assembler& a, std::string_view name, bool report) {
-  // An empty name can never be a macro (an empty-named slot counts as free);
-  // blank lines must not run into "Macro table full".
-  // While no macro exists no name can be one.
-  if (name.empty() || a.state.macroTable->usedSlots == 0) return -1;
-  MacroProbe probe = probeMacro(*a.state.macroTable, name);
-  if (probe.outcome == MacroProbe::Found) return probe.slot;
-  if (probe.outcome == MacroProbe::Full && report) {
-    reportError(a, MACRO_TABLE_FULL);
-    say(a, "*** %.*s\n", int(name.size()), name.data());
-  }
-  return -1;
-}
-
 bool surelyNoMacro(const MacroTable& table, std::string_view name) {
+  // An empty name can never be a macro (an empty-named slot counts as free),
+  // so blank lines never run into "Macro table full"; while no macro exists
+  // no name can be one.
   if (name.empty() || table.usedSlots == 0) return true;
   // With fewer names than a probe sequence visits slots, every sequence
   // meets a free slot, so the table cannot be full for this name.

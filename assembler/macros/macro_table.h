@@ -94,9 +94,6 @@ struct MacroProbe {
 // Probes h, h+1, h+1+2, ... (modulo MACRO_SLOTS) from symbolHash(name).
 [[nodiscard]] MacroProbe probeMacro(const MacroTable& table, std::string_view name);
 
-// The slot that holds name, or -1 (and "Macro table full" after
-// MACRO_PROBES slots without a decision, when report is set).
-[[nodiscard]] int findMacroSlot(Assembler& a, std::string_view name, bool report);
 // True when name is a defined macro (case ignored).
 [[nodiscard]] bool findMacro(Assembler& a, std::string_view name);
 // findMacro with its three outcomes told apart: after TableFull (reported as

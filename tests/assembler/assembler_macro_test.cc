@@ -298,8 +298,8 @@ TEST_F(MacroTableTest, StoredLinesAreLabelOperationOperand) {
   karvelo::storeMacroLine(a, "L", "LDA", "#1");
   karvelo::storeMacroLine(a, "", "", "");
   karvelo::endMacroDefinition(a);
-  int slot = karvelo::findMacroSlot(a, "m", true);
-  ASSERT_GE(slot, 0);
+  int slot = -1;
+  ASSERT_EQ(karvelo::lookupMacro(a, "m", &slot), karvelo::MacroLookup::Macro);
   EXPECT_EQ((std::vector<std::string>{"L\tLDA\t#1", "\t\t"}), a.state.macroTable->slots[size_t(slot)].lines);
 }
 
