@@ -1,8 +1,5 @@
 #include "assembler/expr/simple_operand.h"
 
-#include <array>
-
-#include "assembler/expr/tokenizer.h"
 #include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
@@ -13,7 +10,6 @@ namespace {
 // Deeper nesting than this is left to the full evaluator, which has its own
 // limit and message.
 constexpr int MAX_PENDING = 64;
-
 
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
