@@ -158,7 +158,8 @@ void nextMacroLine(Assembler& a) {
     return;
   }
   const std::string& stored = (*call->body)[call->nextLine];
-  const LineShape* shape = call->shapes && call->nextLine < call->shapes->size() ? &(*call->shapes)[call->nextLine] : nullptr;
+  const LineShape* shape =
+      call->shapes && call->nextLine < call->shapes->size() ? &(*call->shapes)[call->nextLine] : nullptr;
   StatementView view;
   int row = UNKNOWN_ROW;
   if (s.skipDepth > 0) {
