@@ -1,5 +1,7 @@
 #include "assembler/expr/simple_operand.h"
 
+#include <array>
+
 #include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
@@ -15,12 +17,23 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-int digitValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 99;
+// The value of every byte as a digit: 0 to 15, or 99 for no digit.
+constexpr std::array<uint8_t, 256> buildDigitValues() {
+  std::array<uint8_t, 256> values{};
+  for (size_t c = 0; c < 256; ++c) {
+    if (c >= '0' && c <= '9') {
+      values[c] = uint8_t(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      values[c] = uint8_t(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      values[c] = uint8_t(c - 'a' + 10);
+    } else {
+      values[c] = 99;
+    }
+  }
+  return values;
 }
+constexpr std::array<uint8_t, 256> DIGIT_VALUES = buildDigitValues();
 
 // How tightly a binary operator binds: & | ~ loosest, then + -, then * /.
 // The selectors < and > take the whole sum that follows them, so they give
@@ -146,7 +159,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
       } else {
         uint32_t n = 0;
         for (const unsigned char* d = word; d != p; ++d) {
-          int digit = digitValue(*d);
+          int digit = DIGIT_VALUES[*d];
           if (digit >= base) return false;
           n = n * uint32_t(base) + uint32_t(digit);
         }
