@@ -146,7 +146,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
       const unsigned char* word = p;
       p = begin + wordSpan(text.data(), size_t(p - begin), text.size());
       if (p == word) return false;
-      if (table || label) {
+      if (label) {
         const int32_t* found =
             table ? table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word))) : nullptr;
         if (!found || *found == GLOBAL_FORWARD) {

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
@@ -19,6 +20,14 @@ namespace {
 constexpr size_t MAX_ARGUMENTS = 10;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The part of text[first, last) without blanks and tabs at either end, as
+// the first index and the length.
+std::pair<size_t, size_t> trimBlanks(std::string_view text, size_t first, size_t last) {
+  while (first < last && isBlank(text[first])) ++first;
+  while (last > first && isBlank(text[last - 1])) --last;
+  return {first, last - first};
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,13 +119,10 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
       size_t end = comma == std::string_view::npos ? operand.size() : comma;
       arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
       if (plainPieces) {
-        size_t first = start;
-        size_t last = end;
-        while (first < last && isBlank(operand[first])) ++first;
-        while (last > first && isBlank(operand[last - 1])) --last;
+        auto [first, length] = trimBlanks(operand, start, end);
         size_t k = size_t(arguments->count);
         arguments->textStart[k] = uint32_t(first);
-        arguments->textLength[k] = uint32_t(last - first);
+        arguments->textLength[k] = uint32_t(length);
         arguments->textKnown = uint16_t(arguments->textKnown | (1u << k));
       }
       arguments->count = int16_t(arguments->count + 1);
@@ -173,11 +179,8 @@ void nextMacroLine(Assembler& a) {
     std::string_view whole = line;
     view.label = whole.substr(0, shape->operationStart - 1);
     view.operation = whole.substr(shape->operationStart, shape->operandStart - 1 - shape->operationStart);
-    size_t first = shape->operandStart;
-    size_t last = whole.size();
-    while (first < last && isBlank(whole[first])) ++first;
-    while (last > first && isBlank(whole[last - 1])) --last;
-    view.operand = whole.substr(first, last - first);
+    auto [first, length] = trimBlanks(whole, shape->operandStart, whole.size());
+    view.operand = whole.substr(first, length);
     row = shape->directiveRow;
   } else {
     substituteArguments(a, stored);
