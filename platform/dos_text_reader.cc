@@ -9,7 +9,9 @@ constexpr size_t BUFFER_SIZE = 1 << 16;
 }
 
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<unsigned char[]>(BUFFER_SIZE)) {}
+    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<unsigned char[]>(BUFFER_SIZE + READ_AHEAD)) {
+  std::memset(buffer_.get(), 0, READ_AHEAD);
+}
 
 namespace {
 
@@ -25,6 +27,7 @@ bool DosTextReader::fill() {
   base_ += int64_t(len_);
   pos_ = 0;
   len_ = file_->read(buffer_.get(), BUFFER_SIZE);
+  std::memset(buffer_.get() + len_, 0, READ_AHEAD);
   nextCr_ = findByte(buffer_.get(), 0, len_, '\r');
   nextCtrlZ_ = findByte(buffer_.get(), 0, len_, 26);
   return len_ > 0;

@@ -12,6 +12,10 @@
 
 #include "platform/platform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 class DosTextReader {
@@ -37,6 +41,10 @@ class DosTextReader {
   // after the last line feed.
   bool getLine(std::string& line);
 
+  // Bytes that may be read from the start of a line nextLineInBuffer gives,
+  // past its end as well: what lies beyond the text read so far is zero.
+  static constexpr size_t READ_AHEAD = 64;
+
   // The common case of getLine without a copy: when the next line and its
   // line feed are already in the buffer and the line holds no carriage
   // return or Ctrl-Z, line views it (valid until the next read) and the
@@ -45,9 +53,9 @@ class DosTextReader {
   bool nextLineInBuffer(std::string_view& line) {
     if (pos_ == len_) return false;
     const unsigned char* start = buffer_.get() + pos_;
-    const void* found = std::memchr(start, '\n', len_ - pos_);
-    if (!found) return false;
-    size_t lf = size_t(static_cast<const unsigned char*>(found) - buffer_.get());
+    size_t lf = findLineFeed(start, len_ - pos_);
+    if (lf == len_ - pos_) return false;
+    lf += pos_;
     if (nextCr_ < pos_ || nextCtrlZ_ < lf) return false;
     size_t end = lf;
     if (nextCr_ < lf) {
@@ -70,6 +78,25 @@ class DosTextReader {
 
  private:
   bool fill();
+  // Offset of the first line feed in data[0, size), or size; the READ_AHEAD
+  // bytes after the text let the search go sixteen bytes at a time.
+  static size_t findLineFeed(const unsigned char* data, size_t size) {
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (size_t i = 0; i < size; i += 16) {
+      unsigned hits = unsigned(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)), lineFeed)));
+      if (hits != 0) {
+        size_t at = i + size_t(__builtin_ctz(hits));
+        return at < size ? at : size;
+      }
+    }
+    return size;
+#else
+    const void* found = std::memchr(data, '\n', size);
+    return found ? size_t(static_cast<const unsigned char*>(found) - data) : size;
+#endif
+  }
   // Index of the first c at or after from in the buffer, or len_.
   size_t findNext(int c, size_t from) const {
     const void* found = from < len_ ? std::memchr(buffer_.get() + from, c, len_ - from) : nullptr;
@@ -77,8 +104,8 @@ class DosTextReader {
   }
 
   std::unique_ptr<InputFile> file_;
-  // Not cleared: only what a read fills is ever looked at (and so only that
-  // much of it needs memory).
+  // Not cleared: only what a read fills, and the READ_AHEAD bytes after it,
+  // are ever looked at (and so only that much of it needs memory).
   std::unique_ptr<unsigned char[]> buffer_;
   size_t pos_ = 0;
   size_t len_ = 0;

@@ -74,11 +74,12 @@ void assemble(Assembler& a) {
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;
     }
-    readSourceLine(a);
+    StatementView view;
+    const bool split = readSourceLine(a, view);
     // An empty line (or one that was all comment) does nothing, unless a
     // definition stores it or a repeat count is waiting to be used up.
     if (s.lineBuffer.empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
-    StatementView view = splitLine(s.lineBuffer);
+    if (!split) view = splitLine(s.lineBuffer);
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
     if (common::equalsIgnoreCase(view.operation, "EOF")) {

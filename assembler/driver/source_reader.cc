@@ -9,6 +9,10 @@
 #include "assembler/symbols/symbol_table.h"
 #include "common/byte_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace karvelo {
 
 namespace {
@@ -23,6 +27,68 @@ constexpr std::array<bool, 256> buildNeedsWork() {
   return table;
 }
 constexpr std::array<bool, 256> NEEDS_WORK = buildNeedsWork();
+
+// What the first LINE_BITS bytes of a line hold, one bit per byte, up to the
+// sixteen-byte chunk with the first special character.
+constexpr size_t LINE_BITS = 64;
+struct LineBits {
+  uint64_t blank = 0;    // blank or tab
+  uint64_t special = 0;  // semicolon, double quote, NUL or DEL
+};
+
+// The bits of text[0, size), which may be read LINE_BITS bytes far.
+LineBits classifyLine(const char* text, size_t size) {
+  LineBits bits;
+  const size_t chunks = size >= LINE_BITS ? LINE_BITS / 16 : (size + 15) / 16;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), semicolon = _mm_set1_epi8(';'),
+                quote = _mm_set1_epi8('"'), del = _mm_set1_epi8(char(DEL)), zero = _mm_setzero_si128();
+  for (size_t c = 0; c < chunks && bits.special == 0; ++c) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * c));
+    const __m128i isSpecial = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, quote)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(x, zero), _mm_cmpeq_epi8(x, del)));
+    const unsigned shift = unsigned(16 * c);
+    bits.blank |= uint64_t(unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab)))))
+                  << shift;
+    bits.special |= uint64_t(unsigned(_mm_movemask_epi8(isSpecial))) << shift;
+  }
+#else
+  for (size_t i = 0; i < chunks * 16 && bits.special == 0; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    bits.blank |= uint64_t(c == ' ' || c == '\t') << i;
+    bits.special |= uint64_t(NEEDS_WORK[c]) << i;
+  }
+#endif
+  if (size < LINE_BITS) {
+    const uint64_t inLine = (uint64_t(1) << size) - 1;
+    bits.blank &= inLine;
+    bits.special &= inLine;
+  }
+  return bits;
+}
+
+// The fields of text[0, size), size below LINE_BITS, from its blank bits:
+// what splitLine finds, without looking at the text again.
+StatementView splitByBlanks(const char* text, size_t size, uint64_t blankBits) {
+  const uint64_t inLine = (uint64_t(1) << size) - 1;
+  const uint64_t blanks = blankBits & inLine;
+  const uint64_t others = ~blankBits & inLine;
+  auto firstFrom = [size](uint64_t bits, size_t from) {
+    bits &= ~((uint64_t(1) << from) - 1);
+    return bits != 0 ? size_t(__builtin_ctzll(bits)) : size;
+  };
+  const size_t labelEnd = firstFrom(blanks, 0);
+  const size_t operationStart = firstFrom(others, labelEnd);
+  const size_t operationEnd = firstFrom(blanks, operationStart);
+  const size_t operandStart = firstFrom(others, operationEnd);
+  size_t operandEnd = others != 0 ? size_t(64 - __builtin_clzll(others)) : 0;
+  if (operandEnd < operandStart) operandEnd = operandStart;
+  StatementView split;
+  split.label = std::string_view(text, labelEnd);
+  split.operation = std::string_view(text + operationStart, operationEnd - operationStart);
+  split.operand = std::string_view(text + operandStart, operandEnd - operandStart);
+  return split;
+}
 
 int64_t frameCharge(const IncludeFrame& frame) { return int64_t(sizeof(IncludeFrame) + frame.name.size()); }
 
@@ -63,7 +129,7 @@ void repositionSource(Assembler& a, int64_t position) {
   if (a.state.sourceFile) a.state.sourceFile->seek(position);
 }
 
-void readSourceLine(Assembler& a) {
+bool readSourceLine(Assembler& a, StatementView& split) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   std::string& line = s.lineBuffer;
@@ -72,19 +138,32 @@ void readSourceLine(Assembler& a) {
   if (file && file->nextLineInBuffer(view)) {
     // Most lines hold no quote, NUL or DEL, and then a comment simply runs
     // from the first semicolon to the end of the line.
-    size_t special = common::findAnyOf4(view.data(), view.size(), ';', '"', '\0', char(DEL));
-    if (special == view.size() ||
-        (view[special] == ';' && !std::memchr(view.data() + special, DEL, view.size() - special))) {
-      if (special != 0 && view[0] == '*') special = 0;
+    const char* text = view.data();
+    const size_t size = view.size();
+    // (A line that is all comment needs no bits.)
+    const LineBits bits = size != 0 && text[0] == ';' ? LineBits{0, 1} : classifyLine(text, size);
+    size_t kept = size;
+    bool plain;
+    if (bits.special == 0) {
+      plain = size <= LINE_BITS ||
+              common::findAnyOf4(text + LINE_BITS, size - LINE_BITS, ';', '"', '\0', char(DEL)) == size - LINE_BITS;
+    } else {
+      kept = size_t(__builtin_ctzll(bits.special));
+      plain = text[kept] == ';' && !std::memchr(text + kept, DEL, size - kept);
+    }
+    if (plain) {
+      if (kept != 0 && text[0] == '*') kept = 0;
       line.clear();
-      line.append(view.data(), special);
-      return;
+      line.append(text, kept);
+      if (kept >= LINE_BITS) return false;
+      split = splitByBlanks(line.data(), kept, bits.blank);
+      return true;
     }
     line.assign(view);
   } else if (!file || !file->getLine(line)) {
     // A last line without a line end is not assembled.
     line = " EOF";
-    return;
+    return false;
   }
   // Most lines hold none of the characters that need more work.
   size_t special = 0;
@@ -113,6 +192,7 @@ void readSourceLine(Assembler& a) {
     }
   }
   if (!line.empty() && line[0] == '*') line.clear();
+  return false;
 }
 
 void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {

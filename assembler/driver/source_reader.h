@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assembler/driver/assembler_state.h"
+#include "assembler/driver/statement.h"
 
 namespace karvelo {
 
@@ -25,8 +26,10 @@ struct IncludeFrame {
 [[nodiscard]] bool openSource(Assembler& a, const std::string& name);
 
 // Reads the next line into lineBuffer, comments removed, and counts it; at the
-// end of the file the line is " EOF".
-void readSourceLine(Assembler& a);
+// end of the file the line is " EOF". For most short lines split is set to
+// the fields of lineBuffer as splitLine finds them, and the result is true;
+// otherwise split is left alone and the result is false.
+bool readSourceLine(Assembler& a, StatementView& split);
 
 // INCLUDE, FILE, .INCLUDE: reads the named file before going on.
 void enterInclude(Assembler& a, std::string& label, std::string& operand);

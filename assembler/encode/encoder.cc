@@ -35,54 +35,91 @@ void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
 
 }  // namespace
 
+namespace {
+
+// The key of a mnemonic and its mode suffix: its characters upper-cased and
+// packed as findPackedOpcode takes them, while it fits.
+class OpcodeKey {
+ public:
+  explicit OpcodeKey(std::string_view mnemonic) {
+    for (char c : mnemonic) add(c);
+  }
+  void add(char c) {
+    const unsigned char u = common::foldAscii(c);
+    if (u == 0 || length_ >= 7) {
+      fits_ = false;
+    } else {
+      packed_ |= uint64_t(u) << (56 - 8 * length_);
+    }
+    ++length_;
+  }
+  void add(std::string_view suffix) {
+    for (char c : suffix) add(c);
+  }
+  [[nodiscard]] int find(const std::array<int16_t, 27>& index) const {
+    return fits_ && length_ != 0 ? findPackedOpcode(index, packed_) : -1;
+  }
+  // The row of the key with one more character.
+  [[nodiscard]] int findWith(const std::array<int16_t, 27>& index, char suffix) const {
+    OpcodeKey longer = *this;
+    longer.add(suffix);
+    return longer.find(index);
+  }
+  [[nodiscard]] size_t length() const { return length_; }
+
+ private:
+  uint64_t packed_ = 0;
+  size_t length_ = 0;
+  bool fits_ = true;
+};
+
+}  // namespace
+
 void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view operand) {
   AssemblerState& s = a.state;
-  std::string key(mnemonic);
   std::string_view work = operand;
+  std::string_view suffix;
   const size_t n = operand.size();
 
   // The operand's syntax gives the addressing-mode suffix of the key; the
   // first form that matches decides.
+  bool indirectJump = false;
   if (n == 1 && common::foldAscii(operand[0]) == 'A') {
     work = {};
-    key += 'A';
+    suffix = "A";
   } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
     work = operand.substr(1, n - 4);
-    key += "IY";
+    suffix = "IY";
   } else if (n >= 5 && endsWithNoCase(operand, ",X)") && operand[0] == '(') {
     work = operand.substr(1, n - 4);
-    key += "IX";
+    suffix = "IX";
   } else if (n >= 1 && operand[0] == '#') {
     work = operand.substr(1);
-    key += '#';
+    suffix = "#";
   } else if (n >= 2 && endsWithNoCase(operand, ",X")) {
     work = operand.substr(0, n - 2);
-    key += 'X';
+    suffix = "X";
   } else if (n >= 2 && endsWithNoCase(operand, ",Y")) {
     work = operand.substr(0, n - 2);
-    key += 'Y';
+    suffix = "Y";
   } else if (n >= 2 && operand[0] == '(' && operand[n - 1] == ')' && common::equalsIgnoreCase(mnemonic, "JMP")) {
     work = operand.substr(1, n - 2);
-    key = "JMPIA";
+    indirectJump = true;
   }
+  OpcodeKey key(indirectJump ? std::string_view("JMPIA") : mnemonic);
+  key.add(suffix);
 
   const int32_t value = work.empty() ? NO_OPERAND : evaluateExpression(a, work);
-  const int b = findOpcode(s.opcodeIndex, key);
+  const int b = key.find(s.opcodeIndex);
 
   // Choose the row: a bare mnemonic may be the accumulator form; a value
   // below 256 takes the zero-page form where one exists and LONG is not in
   // force. A forward marker is above 255 and so keeps the absolute form.
   int d = b;
   // (A row that was found has its suffixed forms in a table.)
-  auto suffixed = [&](char suffix) {
-    if (b >= 0) return suffixedRow(b, suffix);
-    key += suffix;
-    int row = findOpcode(s.opcodeIndex, key);
-    key.pop_back();
-    return row;
-  };
+  auto suffixed = [&](char more) { return b >= 0 ? suffixedRow(b, more) : key.findWith(s.opcodeIndex, more); };
   if (value == NO_OPERAND) {
-    if (key.size() == 3) {
+    if (key.length() == 3) {
       int acc = suffixed('A');
       if (acc >= 0) d = acc;
     }
@@ -92,8 +129,12 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   }
 
   if (d < 0) {
+    // The key as it was looked for, upper-cased.
+    std::string text(indirectJump ? std::string_view("JMPIA") : mnemonic);
+    text += suffix;
+    common::toUpperAscii(text);
     reportError(a, NOT_A_COMMAND);
-    say(a, "*** (%s)\n", key.c_str());
+    say(a, "*** (%s)\n", text.c_str());
     return;
   }
   if (value == GLOBAL_FORWARD) {

@@ -291,6 +291,22 @@ int suffixedRow(int row, char suffix) {
   return -1;
 }
 
+int findPackedOpcode(const std::array<int16_t, 27>& index, uint64_t key) {
+  const unsigned first = unsigned(key >> 56);
+  if (first < 'A' || first > 'Z') return -1;
+  size_t letter = size_t(first - 'A');
+  // The index is trusted only as far as it stays inside the table.
+  int lo = std::max<int>(0, index[letter]);
+  int hi = std::min<int>(int(OPCODE_COUNT) - 1, index[letter + 1]);
+  // The row is found by its packed name directly; it counts only within the
+  // rows the index gives for the first letter.
+  for (size_t s = opcodeSlot(key); OPCODE_SLOT_ROWS[s] >= 0; s = (s + 1) % OPCODE_SLOTS) {
+    int row = OPCODE_SLOT_ROWS[s];
+    if (PACKED_NAMES[size_t(row)] == key) return row >= lo && row <= hi ? row : -1;
+  }
+  return -1;
+}
+
 int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
   // Upper-cased in place (the caller reports the key as it was looked for),
   // and packed as it goes.
@@ -302,19 +318,8 @@ int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
     if (c == 0) fits = false;
     if (i < 8) key |= uint64_t(c) << (56 - 8 * i);
   }
-  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return -1;
-  size_t letter = size_t(name[0] - 'A');
-  // The index is trusted only as far as it stays inside the table.
-  int lo = std::max<int>(0, index[letter]);
-  int hi = std::min<int>(int(OPCODE_COUNT) - 1, index[letter + 1]);
-  if (!fits) return -1;
-  // The row is found by its packed name directly; it counts only within the
-  // rows the index gives for the first letter.
-  for (size_t s = opcodeSlot(key); OPCODE_SLOT_ROWS[s] >= 0; s = (s + 1) % OPCODE_SLOTS) {
-    int row = OPCODE_SLOT_ROWS[s];
-    if (PACKED_NAMES[size_t(row)] == key) return row >= lo && row <= hi ? row : -1;
-  }
-  return -1;
+  if (name.empty() || !fits) return -1;
+  return findPackedOpcode(index, key);
 }
 
 }  // namespace karvelo

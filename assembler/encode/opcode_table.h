@@ -37,4 +37,9 @@ void buildOpcodeIndex(std::array<int16_t, 27>& index);
 // name's first letter are searched (binary search between index entries).
 [[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);
 
+// The row of an upper-case name of one to seven characters packed into a
+// number, the first character in the highest byte and zeros after the end
+// (the key findOpcode makes of a name); -1 when there is none.
+[[nodiscard]] int findPackedOpcode(const std::array<int16_t, 27>& index, uint64_t key);
+
 }  // namespace karvelo

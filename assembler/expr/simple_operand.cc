@@ -54,8 +54,123 @@ constexpr unsigned char HIGH_BYTE = 'H';
 
 }  // namespace
 
-bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
-  result = SimpleValue();
+namespace {
+
+// The value of the digits text[0, size) in base, or false when one of them
+// is no digit of base (or there are none).
+bool readNumber(const unsigned char* text, size_t size, int base, int32_t& value) {
+  if (size == 0) return false;
+  uint32_t n = 0;
+  for (size_t i = 0; i < size; ++i) {
+    int digit = DIGIT_VALUES[text[i]];
+    if (digit >= base) return false;
+    n = n * uint32_t(base) + uint32_t(digit);
+  }
+  value = int32_t(n);
+  return true;
+}
+
+// The value of a label in table (null when there is none), or 0 with the
+// forward mark set.
+int32_t labelValue(SymbolTable* table, std::string_view name, bool& forward) {
+  const int32_t* found = table ? table->find(name) : nullptr;
+  if (!found || *found == GLOBAL_FORWARD) {
+    forward = true;
+    return 0;
+  }
+  return *found;
+}
+
+// Applies a binary operator other than "/" (which needs its zero check).
+int32_t apply(unsigned char op, int32_t v, int32_t w) {
+  switch (op) {
+    case '&': return v & w;
+    case '|': return v | w;
+    case '~': return v ^ w;
+    case '+': return int32_t(uint32_t(v) + uint32_t(w));
+    case '-': return int32_t(uint32_t(v) - uint32_t(w));
+    default: return int32_t(uint32_t(v) * uint32_t(w));  // '*'
+  }
+}
+
+// Most operands are a lone term or a few terms joined by operators that bind
+// alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks,
+// parentheses or prefixes other than one selector: read left to right, they
+// need no operator stack. False for
+// anything else (result may then hold part of the work).
+bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const unsigned char* const end,
+                       SimpleValue& result) {
+  int32_t total = 0;
+  unsigned char op = 0;  // the operator before this term; none before the first
+  int level = 0;         // how tightly the operators of the chain bind
+  // A selector in front takes the whole chain, unless & | or ~ end its reach.
+  unsigned char selector = 0;
+  if (*p == '<' || *p == '>') {
+    selector = (*p == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+    if (++p == end) return false;
+  }
+  for (;;) {
+    const unsigned char c = *p;
+    int32_t v;
+    if (c == '*') {
+      v = s.locationCounter;
+      ++p;
+    } else {
+      int base = 0;
+      SymbolTable* table = nullptr;
+      bool* forward = &result.usedGlobalForward;
+      const unsigned char* word = p;
+      if (isDigit(c)) {
+        base = s.radix;
+      } else if (c == '$') {
+        base = 16;
+        ++word;
+      } else if (c == '%') {
+        base = 2;
+        ++word;
+      } else if (c == '!') {
+        table = s.localSymbols.get();
+        forward = &result.usedLocalForward;
+        ++word;
+      } else if (WORD_CHARACTERS[c]) {
+        table = s.globalSymbols.get();
+      } else {
+        return false;
+      }
+      p = word;
+      while (p != end && WORD_CHARACTERS[*p]) ++p;
+      if (p == word) return false;
+      if (base != 0) {
+        if (!readNumber(word, size_t(p - word), base, v)) return false;
+      } else {
+        v = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
+      }
+    }
+    if (op == 0) {
+      total = v;
+    } else if (op == '/') {
+      if (v == 0) return false;  // reported by the full evaluator
+      total = v == -1 ? int32_t(0u - uint32_t(total)) : total / v;
+    } else {
+      total = apply(op, total, v);
+    }
+    if (p == end) {
+      if (selector == LOW_BYTE) total = int32_t(uint32_t(total) & 0xFF);
+      if (selector == HIGH_BYTE) total = int32_t((uint32_t(total) >> 8) & 0xFF);
+      result.value = total;
+      return true;
+    }
+    op = *p++;
+    const int binds = precedence(op);
+    if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
+    level = binds;
+  }
+}
+
+
+// The operator-stack evaluation of any simple operand (kept apart so that
+// the chains above do not pay for its set-up).
+[[gnu::noinline]] bool evaluateWithStack(const AssemblerState& s, std::string_view text, SimpleValue& result) {
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* p = begin;
   const unsigned char* const end = p + text.size();
@@ -147,23 +262,11 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
       p = begin + wordSpan(text.data(), size_t(p - begin), text.size());
       if (p == word) return false;
       if (label) {
-        const int32_t* found =
-            table ? table->find(std::string_view(reinterpret_cast<const char*>(word), size_t(p - word))) : nullptr;
-        if (!found || *found == GLOBAL_FORWARD) {
-          // Not defined (yet): 0, and the evaluation is marked.
-          (c == '!' ? result.usedLocalForward : result.usedGlobalForward) = true;
-          v = 0;
-        } else {
-          v = *found;
-        }
-      } else {
-        uint32_t n = 0;
-        for (const unsigned char* d = word; d != p; ++d) {
-          int digit = DIGIT_VALUES[*d];
-          if (digit >= base) return false;
-          n = n * uint32_t(base) + uint32_t(digit);
-        }
-        v = int32_t(n);
+        // Not defined (yet): 0, and the evaluation is marked.
+        v = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)),
+                       c == '!' ? result.usedLocalForward : result.usedGlobalForward);
+      } else if (!readNumber(word, size_t(p - word), base, v)) {
+        return false;
       }
     }
     values[valueCount++] = v;
@@ -200,6 +303,17 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
     ops[opCount++] = c;
     relationalStart = precedence(c) == 1;
   }
+}
+
+}  // namespace
+
+bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
+  result = SimpleValue();
+  if (text.empty()) return false;
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  if (evaluateTermChain(s, begin, begin + text.size(), result)) return true;
+  result = SimpleValue();
+  return evaluateWithStack(s, text, result);
 }
 
 }  // namespace karvelo

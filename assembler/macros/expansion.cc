@@ -1,5 +1,7 @@
 #include "assembler/macros/expansion.h"
 
+#include <charconv>
+
 #include <limits>
 #include <string>
 #include <utility>
@@ -174,7 +176,8 @@ void nextMacroLine(Assembler& a) {
   } else if (shape && shape->plainHead && shape->operandStart <= stored.size()) {
     // Only the operand can change; label and operation stay where they are.
     std::string& line = s.lineBuffer;
-    line.assign(stored, 0, shape->operandStart);
+    line.clear();
+    line.append(stored.data(), shape->operandStart);
     appendSubstituted(a, line, std::string_view(stored).substr(shape->operandStart));
     std::string_view whole = line;
     view.label = whole.substr(0, shape->operationStart - 1);
@@ -376,7 +379,10 @@ const std::string* argumentValue(Assembler& a, int16_t n) {
     reportError(a, FORWARD_IN_VALUE_PARAMETER);
     value = 0;
   }
-  text = std::to_string(value);
+  char digits[16];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  text.clear();
+  text.append(digits, written.ptr);
   return &text;
 }
 

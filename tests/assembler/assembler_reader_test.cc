@@ -3,7 +3,7 @@
 // ends the file), a NUL byte ends a line, comments run from a semicolon
 // outside quotes to the end of the line or to a DEL outside quotes, a line
 // that starts with "*" is a comment, and a last line without a line feed is
-// not assembled.
+// not assembled. The fields the reader finds on the way are splitLine's.
 
 #include <gtest/gtest.h>
 
@@ -64,7 +64,16 @@ std::vector<std::string> readLines(const std::string& data) {
   std::vector<std::string> lines;
   if (!karvelo::openSource(a, "t.asm")) return lines;
   do {
-    karvelo::readSourceLine(a);
+    karvelo::StatementView split;
+    if (karvelo::readSourceLine(a, split)) {
+      // The fields found on the way must be the ones splitLine finds.
+      karvelo::StatementView expected = karvelo::splitLine(a.state.lineBuffer);
+      EXPECT_EQ(split.label.data(), expected.label.data());
+      EXPECT_EQ(split.label, expected.label);
+      EXPECT_EQ(split.operation, expected.operation);
+      EXPECT_EQ(split.operand, expected.operand);
+      EXPECT_EQ(split.operand.data(), expected.operand.data());
+    }
     lines.push_back(a.state.lineBuffer);
   } while (a.state.lineBuffer != " EOF" && lines.size() < 100000);
   return lines;
@@ -73,7 +82,7 @@ std::vector<std::string> readLines(const std::string& data) {
 TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
   const std::vector<std::string> pieces = {
       "LABEL", "\tLDA\t#1", " ", "\t", ";", "; a comment", "\"", "\"q;uote\"", "\x7f", std::string(1, '\0'),
-      "*", "\r", "X = X+3", "'", "!local", std::string(40, 'A'), "\xe9\x9c"};
+      "*", "\r", "X = X+3", "'", "!local", std::string(40, 'A'), "\xe9\x9c", "  ", "\t\t"};
   const std::vector<std::string> endings = {"\n", "\n", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r"};
   uint32_t seed = 1992;
   auto next = [&seed] {
