@@ -1,5 +1,6 @@
 #include "tests/support/assemble.h"
 
+#include <cstdio>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -72,7 +73,10 @@ std::string warningBlock(const std::string& line, const std::string& message, in
 }
 
 std::string errors(int count) {
-  return count == 1 ? "1 ERROR WAS REPORTED\n" : std::to_string(count) + " ERRORS WERE REPORTED\n";
+  if (count == 1) return "1 ERROR WAS REPORTED\n";
+  char text[48];
+  std::snprintf(text, sizeof text, "%d ERRORS WERE REPORTED\n", count);
+  return text;
 }
 
 void expectBytes(const ByteCase& c) {
