@@ -88,22 +88,22 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
     work = {};
     suffix = "A";
   } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
-    work = operand.substr(1, n - 4);
+    work = std::string_view(operand.data() + 1, n - 4);
     suffix = "IY";
   } else if (n >= 5 && endsWithNoCase(operand, ",X)") && operand[0] == '(') {
-    work = operand.substr(1, n - 4);
+    work = std::string_view(operand.data() + 1, n - 4);
     suffix = "IX";
   } else if (n >= 1 && operand[0] == '#') {
-    work = operand.substr(1);
+    work = std::string_view(operand.data() + 1, n - 1);
     suffix = "#";
   } else if (n >= 2 && endsWithNoCase(operand, ",X")) {
-    work = operand.substr(0, n - 2);
+    work = std::string_view(operand.data(), n - 2);
     suffix = "X";
   } else if (n >= 2 && endsWithNoCase(operand, ",Y")) {
-    work = operand.substr(0, n - 2);
+    work = std::string_view(operand.data(), n - 2);
     suffix = "Y";
   } else if (n >= 2 && operand[0] == '(' && operand[n - 1] == ')' && common::equalsIgnoreCase(mnemonic, "JMP")) {
-    work = operand.substr(1, n - 2);
+    work = std::string_view(operand.data() + 1, n - 2);
     indirectJump = true;
   }
   OpcodeKey key(indirectJump ? std::string_view("JMPIA") : mnemonic);

@@ -178,12 +178,14 @@ void nextMacroLine(Assembler& a) {
     std::string& line = s.lineBuffer;
     line.clear();
     line.append(stored.data(), shape->operandStart);
-    appendSubstituted(a, line, std::string_view(stored).substr(shape->operandStart));
-    std::string_view whole = line;
-    view.label = whole.substr(0, shape->operationStart - 1);
-    view.operation = whole.substr(shape->operationStart, shape->operandStart - 1 - shape->operationStart);
-    auto [first, length] = trimBlanks(whole, shape->operandStart, whole.size());
-    view.operand = whole.substr(first, length);
+    appendSubstituted(a, line, std::string_view(stored.data() + shape->operandStart, stored.size() - shape->operandStart));
+    // (The shape was taken from this line when it was stored: its fields lie
+    // inside it.)
+    const char* whole = line.data();
+    view.label = std::string_view(whole, shape->operationStart - 1);
+    view.operation = std::string_view(whole + shape->operationStart, shape->operandStart - 1 - shape->operationStart);
+    auto [first, length] = trimBlanks(line, shape->operandStart, line.size());
+    view.operand = std::string_view(whole + first, length);
     row = shape->directiveRow;
   } else {
     substituteArguments(a, stored);
@@ -351,7 +353,8 @@ bool argumentView(Assembler& a, int16_t n, std::string_view& text) {
   if (n > arguments->count) return false;
   size_t k = size_t(n - 1);
   if (!((arguments->textKnown >> k) & 1u)) locateArgument(*arguments, n);
-  text = std::string_view(arguments->operandText).substr(arguments->textStart[k], arguments->textLength[k]);
+  // (locateArgument found the text inside the operand.)
+  text = std::string_view(arguments->operandText.data() + arguments->textStart[k], arguments->textLength[k]);
   return true;
 }
 

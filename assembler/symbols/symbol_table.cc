@@ -49,17 +49,20 @@ uint32_t indexHash(std::string_view name) {
   return uint32_t(h ^ (h >> 32));
 }
 
-// Equality of two names ignoring the case of the ASCII letters; names that
-// are written alike, the usual case, are compared eight bytes at a time.
-bool sameName(std::string_view x, std::string_view y) {
-  const size_t n = x.size();
-  if (n != y.size()) return false;
+// Equality of two names of n bytes ignoring the case of the ASCII letters;
+// names that are written alike, the usual case, are compared a few bytes at
+// a time.
+bool sameName(const char* x, const char* y, size_t n) {
   if (n >= 8) {
     bool alike = true;
-    for (size_t i = 0; i + 8 < n; i += 8) alike &= load64(x.data() + i) == load64(y.data() + i);
-    if (alike && load64(x.data() + n - 8) == load64(y.data() + n - 8)) return true;
+    for (size_t i = 0; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
+    if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
+  } else if (n >= 4) {
+    if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
+  } else if (std::memcmp(x, y, n) == 0) {
+    return true;
   }
-  return common::equalsIgnoreCase(x, y);
+  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
 // What one table and one label cost against the run's memory limit: the
@@ -118,7 +121,10 @@ size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
     uint32_t entry = index_[slot];
     if (entry == 0) return slot;
     const Entry& e = entries_[entry - 1];
-    if (e.hash == hash && sameName(nameOf(e), name)) return slot;
+    if (e.hash == hash && e.nameLength == name.size() &&
+        sameName(names_.data() + e.nameStart, name.data(), name.size())) {
+      return slot;
+    }
     slot = (slot + 1) & mask;
   }
 }

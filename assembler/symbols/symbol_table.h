@@ -83,7 +83,7 @@ class SymbolTable {
   void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
   [[nodiscard]] std::string_view nameOf(const Entry& entry) const {
-    return std::string_view(names_).substr(entry.nameStart, entry.nameLength);
+    return std::string_view(names_.data() + entry.nameStart, entry.nameLength);
   }
 
   std::vector<Entry> entries_;   // in order of definition
