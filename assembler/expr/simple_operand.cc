@@ -1,6 +1,7 @@
 #include "assembler/expr/simple_operand.h"
 
 #include <array>
+#include <cstring>
 
 #include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
@@ -93,11 +94,70 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   }
 }
 
+// Reads the term at p (not at end): a number, a label or "*"; false when
+// there is none there.
+[[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p, const unsigned char* const end,
+                     SimpleValue& result, int32_t& value) {
+  const unsigned char c = *p;
+  if (c == '*') {
+    value = s.locationCounter;
+    ++p;
+    return true;
+  }
+  int base = 0;
+  SymbolTable* table = nullptr;
+  bool* forward = &result.usedGlobalForward;
+  const unsigned char* word = p;
+  if (isDigit(c)) {
+    base = s.radix;
+  } else if (c == '$') {
+    base = 16;
+    ++word;
+  } else if (c == '%') {
+    base = 2;
+    ++word;
+  } else if (c == '!') {
+    table = s.localSymbols.get();
+    forward = &result.usedLocalForward;
+    ++word;
+  } else if (WORD_CHARACTERS[c]) {
+    table = s.globalSymbols.get();
+  } else {
+    return false;
+  }
+  p = word;
+  while (p != end && WORD_CHARACTERS[*p]) ++p;
+  if (p == word) return false;
+  if (base != 0) return readNumber(word, size_t(p - word), base, value);
+  value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
+  return true;
+}
+
+// total op v into total (v alone for the first term, op 0); false for a
+// zero divisor, which the full evaluator reports.
+[[gnu::always_inline]] inline bool join(unsigned char op, int32_t& total, int32_t v) {
+  if (op == 0) {
+    total = v;
+  } else if (op == '/') {
+    if (v == 0) return false;
+    total = v == -1 ? int32_t(0u - uint32_t(total)) : total / v;
+  } else {
+    total = apply(op, total, v);
+  }
+  return true;
+}
+
+int32_t select(int32_t x, unsigned char selector) {
+  if (selector == LOW_BYTE) return int32_t(uint32_t(x) & 0xFF);
+  if (selector == HIGH_BYTE) return int32_t((uint32_t(x) >> 8) & 0xFF);
+  return x;
+}
+
 // Most operands are a lone term or a few terms joined by operators that bind
 // alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks,
-// parentheses or prefixes other than one selector: read left to right, they
-// need no operator stack. False for
-// anything else (result may then hold part of the work).
+// parentheses or prefixes other than one selector in front: read left to
+// right, they need no operator stack. False for anything else (result may
+// then hold part of the work).
 bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const unsigned char* const end,
                        SimpleValue& result) {
   int32_t total = 0;
@@ -110,54 +170,10 @@ bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const un
     if (++p == end) return false;
   }
   for (;;) {
-    const unsigned char c = *p;
     int32_t v;
-    if (c == '*') {
-      v = s.locationCounter;
-      ++p;
-    } else {
-      int base = 0;
-      SymbolTable* table = nullptr;
-      bool* forward = &result.usedGlobalForward;
-      const unsigned char* word = p;
-      if (isDigit(c)) {
-        base = s.radix;
-      } else if (c == '$') {
-        base = 16;
-        ++word;
-      } else if (c == '%') {
-        base = 2;
-        ++word;
-      } else if (c == '!') {
-        table = s.localSymbols.get();
-        forward = &result.usedLocalForward;
-        ++word;
-      } else if (WORD_CHARACTERS[c]) {
-        table = s.globalSymbols.get();
-      } else {
-        return false;
-      }
-      p = word;
-      while (p != end && WORD_CHARACTERS[*p]) ++p;
-      if (p == word) return false;
-      if (base != 0) {
-        if (!readNumber(word, size_t(p - word), base, v)) return false;
-      } else {
-        v = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
-      }
-    }
-    if (op == 0) {
-      total = v;
-    } else if (op == '/') {
-      if (v == 0) return false;  // reported by the full evaluator
-      total = v == -1 ? int32_t(0u - uint32_t(total)) : total / v;
-    } else {
-      total = apply(op, total, v);
-    }
+    if (!readTerm(s, p, end, result, v) || !join(op, total, v)) return false;
     if (p == end) {
-      if (selector == LOW_BYTE) total = int32_t(uint32_t(total) & 0xFF);
-      if (selector == HIGH_BYTE) total = int32_t((uint32_t(total) >> 8) & 0xFF);
-      result.value = total;
+      result.value = select(total, selector);
       return true;
     }
     op = *p++;
@@ -167,6 +183,47 @@ bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const un
   }
 }
 
+// Parentheses deeper than this are left to the operator stack.
+constexpr int MAX_CHAIN_DEPTH = 8;
+
+// evaluateTermChain with parentheses: a chain may also have a parenthesised
+// chain for a term ("(X+2)&15"). Reads the chain at p (not at end) up to the
+// end, or up to its closing parenthesis when nested, into value; false for
+// anything else. (Apart from the plain chains, which are the most common by
+// far and cheaper without the nesting.)
+[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p,
+                                       const unsigned char* const end, int depth, SimpleValue& result,
+                                       int32_t& value) {
+  int32_t total = 0;
+  unsigned char op = 0;
+  int level = 0;
+  unsigned char selector = 0;
+  if (*p == '<' || *p == '>') {
+    selector = (*p == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+    if (++p == end) return false;
+  }
+  for (;;) {
+    const unsigned char c = *p;
+    int32_t v;
+    if (c == '(') {
+      if (depth == MAX_CHAIN_DEPTH || ++p == end || !readNestedChain(s, p, end, depth + 1, result, v)) return false;
+      ++p;  // past its closing parenthesis
+    } else if (!readTerm(s, p, end, result, v)) {
+      return false;
+    }
+    if (!join(op, total, v)) return false;
+    if (p == end || *p == ')') {
+      // An unclosed or a stray parenthesis is the full evaluator's to report.
+      if (p == end ? depth != 0 : depth == 0) return false;
+      value = select(total, selector);
+      return true;
+    }
+    op = *p++;
+    const int binds = precedence(op);
+    if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
+    level = binds;
+  }
+}
 
 // The operator-stack evaluation of any simple operand (kept apart so that
 // the chains above do not pay for its set-up).
@@ -311,8 +368,14 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   result = SimpleValue();
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  if (evaluateTermChain(s, begin, begin + text.size(), result)) return true;
+  const unsigned char* const end = begin + text.size();
+  if (evaluateTermChain(s, begin, end, result)) return true;
   result = SimpleValue();
+  if (std::memchr(begin, '(', text.size())) {
+    const unsigned char* p = begin;
+    if (readNestedChain(s, p, end, 0, result, result.value)) return true;
+    result = SimpleValue();
+  }
   return evaluateWithStack(s, text, result);
 }
 

@@ -508,7 +508,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   a.state.radix = 10;
   a.state.swapAngleOperators = a.state.noForwardGlobal = a.state.noForwardLocal = 0;
   for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
-                           "M~1", "UNDEF+1", "!nope"}) {
+                           "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
+                           "(UNDEF)"}) {
     karvelo::SimpleValue simple;
     EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, simple)) << text;
     EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
