@@ -82,7 +82,9 @@ void assemble(Assembler& a) {
     if (!split) view = splitLine(s.lineBuffer);
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
-    if (common::equalsIgnoreCase(view.operation, "EOF")) {
+    const std::string_view op = view.operation;
+    if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
+        common::foldAscii(op[2]) == 'F') {
       leaveSource(a);
     } else if (!processPlainStatement(a, view)) {
       copyStatement(view, statement);

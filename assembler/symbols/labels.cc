@@ -16,9 +16,13 @@ void define(Assembler& a, std::string_view label, int32_t value, Store store) {
     return;
   }
   if (label.empty()) return;
-  // A global label ends the current local sub-scope.
-  resolveForwardRefs(a, *s.localSymbols);
-  clearSymbols(a, *s.localSymbols);
+  // A global label ends the current local sub-scope (which mostly holds
+  // nothing).
+  SymbolTable& locals = *s.localSymbols;
+  if (!locals.empty() || !locals.pendingRefs.empty()) {
+    resolveForwardRefs(a, locals);
+    clearSymbols(a, locals);
+  }
   store(a, *s.globalSymbols, label, value);
 }
 
