@@ -82,9 +82,13 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   const size_t n = operand.size();
 
   // The operand's syntax gives the addressing-mode suffix of the key; the
-  // first form that matches decides.
+  // first form that matches decides. (An immediate operand, the most common
+  // kind, is looked at first: none of the forms before it starts with "#".)
   bool indirectJump = false;
-  if (n == 1 && common::foldAscii(operand[0]) == 'A') {
+  if (n >= 1 && operand[0] == '#') {
+    work = std::string_view(operand.data() + 1, n - 1);
+    suffix = "#";
+  } else if (n == 1 && common::foldAscii(operand[0]) == 'A') {
     work = {};
     suffix = "A";
   } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
@@ -93,9 +97,6 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   } else if (n >= 5 && endsWithNoCase(operand, ",X)") && operand[0] == '(') {
     work = std::string_view(operand.data() + 1, n - 4);
     suffix = "IX";
-  } else if (n >= 1 && operand[0] == '#') {
-    work = std::string_view(operand.data() + 1, n - 1);
-    suffix = "#";
   } else if (n >= 2 && endsWithNoCase(operand, ",X")) {
     work = std::string_view(operand.data(), n - 2);
     suffix = "X";

@@ -54,14 +54,21 @@ std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
 // Empties a finished record. The operand text keeps its room unless that
 // grew large.
 void resetRecord(MacroArguments& arguments) {
-  std::string text = std::move(arguments.operandText);
-  text.clear();
-  if (text.capacity() > 256) text = std::string();
-  arguments = MacroArguments();
-  arguments.operandText = std::move(text);
+  arguments.count = 0;
+  arguments.operandText.clear();
+  if (arguments.operandText.capacity() > 256) arguments.operandText = std::string();
+  arguments.values.fill(0);
+  arguments.textKnown = 0;
+  arguments.textStart.fill(0);
+  arguments.textLength.fill(0);
+  arguments.next.reset();
 }
 void resetRecord(MacroCall& call) { call = MacroCall(); }
-void resetRecord(SymbolTable& table) { table = SymbolTable(); }
+// (A table keeps its room, as it shrinks when it had grown large.)
+void resetRecord(SymbolTable& table) {
+  table.clear();
+  table.charged = 0;
+}
 
 // Keeps a finished record, emptied, for a later call.
 template <typename T>
@@ -242,7 +249,14 @@ void substituteArguments(Assembler& a, std::string_view text) {
 void appendSubstituted(Assembler& a, std::string& line, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    size_t at = text.find('@', i);
+    // (Most texts are a short operand, not worth a library search.)
+    size_t at = i;
+    if (text.size() - i < 16) {
+      while (at < text.size() && text[at] != '@') ++at;
+      if (at == text.size()) at = std::string_view::npos;
+    } else {
+      at = text.find('@', i);
+    }
     if (at == std::string_view::npos) {
       line.append(text.data() + i, text.size() - i);
       return;
