@@ -154,6 +154,12 @@ bool readSourceLine(Assembler& a, StatementView& split) {
     if (plain) {
       if (kept != 0 && text[0] == '*') kept = 0;
       line.clear();
+      if (kept == 0) {
+        // Blank or all comment: nothing to split.
+        split = StatementView{std::string_view(line.data(), 0), std::string_view(line.data(), 0),
+                              std::string_view(line.data(), 0)};
+        return true;
+      }
       line.append(text, kept);
       if (kept >= LINE_BITS) return false;
       split = splitByBlanks(line.data(), kept, bits.blank);
