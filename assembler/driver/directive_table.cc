@@ -230,9 +230,20 @@ constexpr std::array<uint16_t, 256> buildNameLengths() {
 
 constexpr std::array<uint16_t, 256> NAME_LENGTHS = buildNameLengths();
 
+// The row of "=", the directive of most assignment lines.
+constexpr int equalsRow() {
+  for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
+    if (directiveTable[i].name[0] == '=' && directiveTable[i].name[1] == '\0') return int(i);
+  }
+  return -1;
+}
+constexpr int EQUALS_ROW = equalsRow();
+static_assert(EQUALS_ROW >= 0, "the table has a row for =");
+
 }  // namespace
 
 int findDirective(std::string_view operation) {
+  if (operation.size() == 1 && operation[0] == '=') return EQUALS_ROW;
   if (operation.empty() || operation.size() > 9) return -1;
   // Upper-cased and packed; a zero byte ends the name, as it would end a
   // zero-terminated text.

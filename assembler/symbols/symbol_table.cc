@@ -29,7 +29,7 @@ uint64_t load32(const char* p) {
   return x;
 }
 
-uint32_t indexHash(std::string_view name) {
+[[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
   constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   const char* p = name.data();
   const size_t n = name.size();
@@ -54,8 +54,8 @@ uint32_t indexHash(std::string_view name) {
 // a time.
 bool sameName(const char* x, const char* y, size_t n) {
   if (n >= 8) {
-    bool alike = true;
-    for (size_t i = 0; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
+    bool alike = load64(x) == load64(y);
+    for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
     if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
   } else if (n >= 4) {
     if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
@@ -114,7 +114,7 @@ int symbolHash(std::string_view name) {
 
 SymbolTable::SymbolTable() = default;
 
-size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
+[[gnu::always_inline]] inline size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
   size_t mask = index_.size() - 1;
   size_t slot = hash & mask;
   for (;;) {
