@@ -154,7 +154,7 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
   inserted = index_[slot] == 0;
   if (inserted) {
     entries_.push_back(Entry{uint32_t(names_.size()), uint32_t(name.size()), value, hash});
-    names_.append(name);
+    names_.append(name.data(), name.size());
     index_[slot] = uint32_t(entries_.size());
   }
   return &entries_[index_[slot] - 1].value;

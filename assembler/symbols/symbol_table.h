@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "assembler/driver/assembler_state.h"
+#include "common/growing_array.h"
 
 namespace karvelo {
 
@@ -86,8 +87,8 @@ class SymbolTable {
     return std::string_view(names_.data() + entry.nameStart, entry.nameLength);
   }
 
-  std::vector<Entry> entries_;   // in order of definition
-  std::string names_;            // the names of all entries, one after another
+  common::GrowingArray<Entry> entries_;  // in order of definition
+  common::GrowingArray<char> names_;     // the names of all entries, one after another
   std::vector<uint32_t> index_;  // 0 = free, otherwise entry number + 1
 };
 

@@ -1,0 +1,83 @@
+#pragma once
+// An array of plain values that grows with realloc. Once it is large, the
+// system moves it to its new place instead of copying it, so a table that
+// grows to megabytes touches its memory about once (a std::vector copies
+// everything into each new block, and every fresh page costs a fault).
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+namespace common {
+
+template <typename T>
+class GrowingArray {
+  static_assert(std::is_trivially_copyable_v<T>, "the values are moved as bytes");
+
+ public:
+  GrowingArray() = default;
+  GrowingArray(const GrowingArray&) = delete;
+  GrowingArray& operator=(const GrowingArray&) = delete;
+  GrowingArray(GrowingArray&& other) noexcept { take(other); }
+  GrowingArray& operator=(GrowingArray&& other) noexcept {
+    if (this != &other) {
+      std::free(data_);
+      take(other);
+    }
+    return *this;
+  }
+  ~GrowingArray() { std::free(data_); }
+
+  [[nodiscard]] T* data() { return data_; }
+  [[nodiscard]] const T* data() const { return data_; }
+  [[nodiscard]] size_t size() const { return size_; }
+  [[nodiscard]] bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  [[nodiscard]] const T* begin() const { return data_; }
+  [[nodiscard]] const T* end() const { return data_ + size_; }
+
+  // Empties the array; its room is kept.
+  void clear() { size_ = 0; }
+
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow(size_ + 1);
+    data_[size_++] = value;
+  }
+
+  void append(const T* values, size_t count) {
+    if (count == 0) return;
+    if (count > capacity_ - size_) grow(size_ + count);
+    std::memcpy(data_ + size_, values, count * sizeof(T));
+    size_ += count;
+  }
+
+ private:
+  void grow(size_t needed) {
+    size_t capacity = capacity_ != 0 ? capacity_ : 16;
+    while (capacity < needed) {
+      if (capacity > std::numeric_limits<size_t>::max() / 2 / sizeof(T)) throw std::bad_alloc();
+      capacity *= 2;
+    }
+    void* moved = std::realloc(data_, capacity * sizeof(T));
+    if (!moved) throw std::bad_alloc();
+    data_ = static_cast<T*>(moved);
+    capacity_ = capacity;
+  }
+  void take(GrowingArray& other) {
+    data_ = other.data_;
+    size_ = other.size_;
+    capacity_ = other.capacity_;
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace common
