@@ -368,8 +368,11 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = begin + text.size();
-  if (evaluateTermChain(s, begin, end, result)) return true;
-  result = SimpleValue();
+  // (A chain cannot start with a parenthesis.)
+  if (*begin != '(') {
+    if (evaluateTermChain(s, begin, end, result)) return true;
+    result = SimpleValue();
+  }
   if (std::memchr(begin, '(', text.size())) {
     const unsigned char* p = begin;
     if (readNestedChain(s, p, end, 0, result, result.value)) return true;

@@ -52,7 +52,7 @@ uint64_t load32(const char* p) {
 // Equality of two names of n bytes ignoring the case of the ASCII letters;
 // names that are written alike, the usual case, are compared a few bytes at
 // a time.
-bool sameName(const char* x, const char* y, size_t n) {
+[[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
   if (n >= 8) {
     bool alike = load64(x) == load64(y);
     for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
