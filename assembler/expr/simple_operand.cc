@@ -125,7 +125,12 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   } else {
     return false;
   }
-  p = word + wordSpan(reinterpret_cast<const char*>(word), 0, size_t(end - word));
+  if (end - word < 16) {
+    p = word;
+    while (p != end && WORD_CHARACTERS[*p]) ++p;
+  } else {
+    p = word + wordSpan(reinterpret_cast<const char*>(word), 0, size_t(end - word));
+  }
   if (p == word) return false;
   if (base != 0) return readNumber(word, size_t(p - word), base, value);
   value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
