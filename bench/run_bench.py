@@ -155,15 +155,24 @@ def first_error(log_path):
     return lines[-1][:60] if lines else ""
 
 
-def time_runs(argv, cwd, runs, json_path):
-    """Median material: a warm-up, then runs timed runs. Uses hyperfine when it is
-    installed; returns the list of run times in seconds, or None if a run failed."""
+def on_processor(cpu):
+    """A preexec_fn that keeps a child (and its own children) on one processor,
+    or None when there is no choice to make."""
+    if cpu is None:
+        return None
+    return lambda: os.sched_setaffinity(0, {cpu})
+
+
+def time_runs(argv, cwd, runs, json_path, cpu=None):
+    """Median material: a warm-up, then runs timed runs, on processor cpu when
+    one is given. Uses hyperfine when it is installed; returns the list of run
+    times in seconds, or None if a run failed."""
     hyperfine = shutil.which("hyperfine")
     if hyperfine:
         cmd = [hyperfine, "-N", "--style", "none", "--warmup", "1", "--runs", str(runs),
                "--export-json", json_path, shlex.join(argv)]
         done = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
+                              stderr=subprocess.DEVNULL, preexec_fn=on_processor(cpu))
         if done.returncode != 0:
             return None
         with open(json_path) as f:
@@ -172,7 +181,8 @@ def time_runs(argv, cwd, runs, json_path):
     for k in range(runs + 1):
         start = time.perf_counter()
         done = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              preexec_fn=on_processor(cpu))
         if done.returncode != 0:
             return None
         if k:
@@ -209,9 +219,20 @@ def measure(tool, cwd, args):
 
 
 # Timed runs are taken in rounds, each round running every tool of the
-# workload in turn, so that a machine whose speed drifts over minutes slows
-# all of them alike instead of whichever tool happened to run then.
+# workload in turn on one processor, so that a machine whose speed drifts over
+# minutes, or whose processors run at different speeds from one moment to the
+# next (as those of a virtual machine do), slows all of them alike instead of
+# whichever tool happened to run then or there. The rounds go round the
+# processors the benchmark may use.
 RUNS_PER_ROUND = 2
+
+
+def round_processors():
+    """The processors the rounds take in turn, or [None] when they cannot be chosen."""
+    try:
+        return sorted(os.sched_getaffinity(0)) or [None]
+    except (AttributeError, OSError):
+        return [None]
 
 
 def time_in_rounds(results, cwd, args):
@@ -219,13 +240,17 @@ def time_in_rounds(results, cwd, args):
     timed = [r for r in results if getattr(r, "timed", False)]
     for r in timed:
         r.times = []
+    processors = round_processors()
     left = args.runs
+    round_number = 0
     while left > 0 and timed:
         runs = min(RUNS_PER_ROUND, left)
         left -= runs
+        cpu = processors[round_number % len(processors)]
+        round_number += 1
         for r in list(timed):
             argv = r.tool.command(args.bin)
-            times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
+            times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"), cpu)
             if times is None:
                 r.status, r.reason = "failed", "failed while being timed"
                 timed.remove(r)
