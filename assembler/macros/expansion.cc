@@ -13,7 +13,6 @@
 #include "assembler/macros/macro_table.h"
 #include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
-#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -114,13 +113,14 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
 
   std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
-  arguments->operandText.assign(operand);
+  arguments->operandText.clear();
+  arguments->operandText.append(operand);
   chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
   // Every comma cuts, brackets and quotes or not; a piece that is no valid
   // expression simply stores what the evaluator makes of it.
   // Without square brackets the pieces are also the argument texts (blanks
   // around them dropped), so their places are noted on the way.
-  const bool plainPieces = common::findAnyOf4(operand.data(), operand.size(), '[', ']', '[', ']') == operand.size();
+  const bool plainPieces = operand.find('[') == std::string_view::npos && operand.find(']') == std::string_view::npos;
   if (!operand.empty()) {
     size_t start = 0;
     while (size_t(arguments->count) < MAX_ARGUMENTS) {
