@@ -233,7 +233,7 @@ constexpr std::array<uint16_t, 256> NAME_LENGTHS = buildNameLengths();
 // The row of "=", the directive of most assignment lines.
 constexpr int equalsRow() {
   for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
-    if (directiveTable[i].name[0] == '=' && directiveTable[i].name[1] == '\0') return int(i);
+    if (rows[i].name[0] == '=' && rows[i].name[1] == '\0') return int(i);
   }
   return -1;
 }
