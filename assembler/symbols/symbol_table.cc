@@ -59,7 +59,7 @@ uint64_t load32(const char* p) {
     if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
   } else if (n >= 4) {
     if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
-  } else if (std::memcmp(x, y, n) == 0) {
+  } else if (n == 0 || std::memcmp(x, y, n) == 0) {  // (an empty table's names may be null)
     return true;
   }
   return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));

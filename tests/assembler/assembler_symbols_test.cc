@@ -32,6 +32,20 @@ TEST(SymbolHash, IsTheSumOfTheFoldedBytesModulo997) {
   }
 }
 
+// A lone "!" defines the local label with the empty name; while it is the
+// only label, no name has been stored at all.
+TEST(SymbolTable, EmptyNameIsALabelLikeAnyOther) {
+  karvelo::SymbolTable table;
+  bool inserted = false;
+  table.findOrInsert("", 7, inserted);
+  EXPECT_TRUE(inserted);
+  table.findOrInsert("", 8, inserted);
+  EXPECT_FALSE(inserted);
+  ASSERT_NE(table.find(""), nullptr);
+  EXPECT_EQ(*table.find(""), 7);
+  EXPECT_EQ(table.find("A"), nullptr);
+}
+
 TEST(SymbolTable, NamesDifferingOutsideTheLettersStayApart) {
   karvelo::SymbolTable table;
   bool inserted = false;
