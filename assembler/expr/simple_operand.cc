@@ -293,43 +293,9 @@ constexpr int MAX_CHAIN_DEPTH = 8;
       ++p;
       continue;
     }
+    // Not defined (yet): 0, and the evaluation is marked.
     int32_t v;
-    SymbolTable* table = nullptr;  // for a label: its table (null when there is none)
-    bool label = false;
-    int base = 0;
-    if (isDigit(c)) {
-      base = s.radix;
-    } else if (c == '$') {
-      base = 16;
-      ++p;
-    } else if (c == '%') {
-      base = 2;
-      ++p;
-    } else if (c == '*') {
-      v = s.locationCounter;
-      ++p;
-    } else if (c == '!') {
-      label = true;
-      table = s.localSymbols.get();
-      ++p;
-    } else if (WORD_CHARACTERS[c]) {
-      label = true;
-      table = s.globalSymbols.get();
-    } else {
-      return false;
-    }
-    if (c != '*') {
-      const unsigned char* word = p;
-      p = begin + wordSpan(text.data(), size_t(p - begin), text.size());
-      if (p == word) return false;
-      if (label) {
-        // Not defined (yet): 0, and the evaluation is marked.
-        v = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)),
-                       c == '!' ? result.usedLocalForward : result.usedGlobalForward);
-      } else if (!readNumber(word, size_t(p - word), base, v)) {
-        return false;
-      }
-    }
+    if (!readTerm(s, p, end, result, v)) return false;
     values[valueCount++] = v;
 
     // After an operand: closing parentheses, then an operator or the end.
