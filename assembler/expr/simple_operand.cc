@@ -53,10 +53,6 @@ constexpr unsigned char NEGATE = 'n';
 constexpr unsigned char LOW_BYTE = 'L';
 constexpr unsigned char HIGH_BYTE = 'H';
 
-}  // namespace
-
-namespace {
-
 // The value of the digits text[0, size) in base, or false when one of them
 // is no digit of base (or there are none).
 bool readNumber(const unsigned char* text, size_t size, int base, int32_t& value) {
@@ -96,8 +92,8 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
 
 // Reads the term at p (not at end): a number, a label or "*"; false when
 // there is none there.
-[[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p, const unsigned char* const end,
-                     SimpleValue& result, int32_t& value) {
+[[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p,
+                                            const unsigned char* const end, SimpleValue& result, int32_t& value) {
   const unsigned char c = *p;
   if (c == '*') {
     value = s.locationCounter;
@@ -125,6 +121,7 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   } else {
     return false;
   }
+  // (A short word is scanned here: the call would cost more than the scan.)
   if (end - word < 16) {
     p = word;
     while (p != end && WORD_CHARACTERS[*p]) ++p;
@@ -157,13 +154,24 @@ int32_t select(int32_t x, unsigned char selector) {
   return x;
 }
 
+// Parentheses deeper than this are left to the operator stack.
+constexpr int MAX_CHAIN_DEPTH = 8;
+
 // Most operands are a lone term or a few terms joined by operators that bind
-// alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks,
-// parentheses or prefixes other than one selector in front: read left to
-// right, they need no operator stack. False for anything else (result may
-// then hold part of the work).
-bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const unsigned char* const end,
-                       SimpleValue& result) {
+// alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks and
+// no prefix but one selector in front: read left to right, they need no
+// operator stack. With Nested, a term may also be such a chain in
+// parentheses ("(X+2)&15"); the plain chains, by far the most common, are
+// cheaper without that. Reads the chain at p (not at end) up to the end, or
+// up to its closing parenthesis when nested, into value; false for anything
+// else (result may then hold part of the work).
+bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const unsigned char* end, int depth,
+                     SimpleValue& result, int32_t& value);
+
+template <bool Nested>
+[[gnu::always_inline]] inline bool readChain(const AssemblerState& s, const unsigned char*& p,
+                                             const unsigned char* const end, int depth, SimpleValue& result,
+                                             int32_t& value) {
   int32_t total = 0;
   unsigned char op = 0;  // the operator before this term; none before the first
   int level = 0;         // how tightly the operators of the chain bind
@@ -175,48 +183,14 @@ bool evaluateTermChain(const AssemblerState& s, const unsigned char* p, const un
   }
   for (;;) {
     int32_t v;
-    if (!readTerm(s, p, end, result, v) || !join(op, total, v)) return false;
-    if (p == end) {
-      result.value = select(total, selector);
-      return true;
-    }
-    op = *p++;
-    const int binds = precedence(op);
-    if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
-    level = binds;
-  }
-}
-
-// Parentheses deeper than this are left to the operator stack.
-constexpr int MAX_CHAIN_DEPTH = 8;
-
-// evaluateTermChain with parentheses: a chain may also have a parenthesised
-// chain for a term ("(X+2)&15"). Reads the chain at p (not at end) up to the
-// end, or up to its closing parenthesis when nested, into value; false for
-// anything else. (Apart from the plain chains, which are the most common by
-// far and cheaper without the nesting.)
-[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p,
-                                       const unsigned char* const end, int depth, SimpleValue& result,
-                                       int32_t& value) {
-  int32_t total = 0;
-  unsigned char op = 0;
-  int level = 0;
-  unsigned char selector = 0;
-  if (*p == '<' || *p == '>') {
-    selector = (*p == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
-    if (++p == end) return false;
-  }
-  for (;;) {
-    const unsigned char c = *p;
-    int32_t v;
-    if (c == '(') {
+    if (Nested && *p == '(') {
       if (depth == MAX_CHAIN_DEPTH || ++p == end || !readNestedChain(s, p, end, depth + 1, result, v)) return false;
       ++p;  // past its closing parenthesis
     } else if (!readTerm(s, p, end, result, v)) {
       return false;
     }
     if (!join(op, total, v)) return false;
-    if (p == end || *p == ')') {
+    if (p == end || (Nested && *p == ')')) {
       // An unclosed or a stray parenthesis is the full evaluator's to report.
       if (p == end ? depth != 0 : depth == 0) return false;
       value = select(total, selector);
@@ -227,6 +201,12 @@ constexpr int MAX_CHAIN_DEPTH = 8;
     if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
     level = binds;
   }
+}
+
+// readChain with parentheses, out of line (it calls itself for them).
+[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const unsigned char* end,
+                                       int depth, SimpleValue& result, int32_t& value) {
+  return readChain<true>(s, p, end, depth, result, value);
 }
 
 // The operator-stack evaluation of any simple operand (kept apart so that
@@ -339,13 +319,14 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = begin + text.size();
-  // (A chain cannot start with a parenthesis.)
+  // (A plain chain cannot start with a parenthesis.)
+  const unsigned char* p = begin;
   if (*begin != '(') {
-    if (evaluateTermChain(s, begin, end, result)) return true;
+    if (readChain<false>(s, p, end, 0, result, result.value)) return true;
     result = SimpleValue();
   }
   if (std::memchr(begin, '(', text.size())) {
-    const unsigned char* p = begin;
+    p = begin;
     if (readNestedChain(s, p, end, 0, result, result.value)) return true;
     result = SimpleValue();
   }
