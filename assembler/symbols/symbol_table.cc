@@ -89,7 +89,10 @@ uint32_t foldedByteSum(uint64_t x) {
   uint64_t lower = atLeastA & ~aboveZ & ~x & HIGH;    // a to z, and below 0x80
   uint64_t pairs = (x & EVEN_BYTES) + ((x >> 8) & EVEN_BYTES);
   uint32_t sum = uint32_t((pairs * 0x0001000100010001ull) >> 48);
-  return sum - 32u * uint32_t(__builtin_popcountll(lower));
+  // (The count of small letters by a multiplication: the processors this is
+  // built for need not have a population count instruction.)
+  uint32_t letters = uint32_t(((lower >> 7) * ONES) >> 56);
+  return sum - 32u * letters;
 }
 
 }  // namespace
@@ -106,8 +109,12 @@ int symbolHash(std::string_view name) {
     size_t rest = n - i - 4;
     uint64_t high = rest == 0 ? 0 : load32(p + n - 4) >> (8 * (4 - rest));
     sum += foldedByteSum(load32(p + i) | (high << 32));
-  } else {
-    for (; i < n; ++i) sum += common::foldAscii(p[i]);
+  } else if (i < n) {
+    // One to three bytes.
+    uint64_t tail = uint8_t(p[i]);
+    if (i + 1 < n) tail |= uint64_t(uint8_t(p[i + 1])) << 8;
+    if (i + 2 < n) tail |= uint64_t(uint8_t(p[i + 2])) << 16;
+    sum += foldedByteSum(tail);
   }
   return int(sum % SYMBOL_BUCKETS);
 }
