@@ -35,46 +35,6 @@ void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
 
 }  // namespace
 
-namespace {
-
-// The key of a mnemonic and its mode suffix: its characters upper-cased and
-// packed as findPackedOpcode takes them, while it fits.
-class OpcodeKey {
- public:
-  explicit OpcodeKey(std::string_view mnemonic) {
-    for (char c : mnemonic) add(c);
-  }
-  void add(char c) {
-    const unsigned char u = common::foldAscii(c);
-    if (u == 0 || length_ >= 7) {
-      fits_ = false;
-    } else {
-      packed_ |= uint64_t(u) << (56 - 8 * length_);
-    }
-    ++length_;
-  }
-  void add(std::string_view suffix) {
-    for (char c : suffix) add(c);
-  }
-  [[nodiscard]] int find(const std::array<int16_t, 27>& index) const {
-    return fits_ && length_ != 0 ? findPackedOpcode(index, packed_) : -1;
-  }
-  // The row of the key with one more character.
-  [[nodiscard]] int findWith(const std::array<int16_t, 27>& index, char suffix) const {
-    OpcodeKey longer = *this;
-    longer.add(suffix);
-    return longer.find(index);
-  }
-  [[nodiscard]] size_t length() const { return length_; }
-
- private:
-  uint64_t packed_ = 0;
-  size_t length_ = 0;
-  bool fits_ = true;
-};
-
-}  // namespace
-
 void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view operand) {
   AssemblerState& s = a.state;
   std::string_view work = operand;

@@ -308,18 +308,9 @@ int findPackedOpcode(const std::array<int16_t, 27>& index, uint64_t key) {
 }
 
 int findOpcode(const std::array<int16_t, 27>& index, std::string& name) {
-  // Upper-cased in place (the caller reports the key as it was looked for),
-  // and packed as it goes.
-  uint64_t key = 0;
-  bool fits = name.size() < 8;  // every row's name is shorter (and holds no zero)
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = common::foldAscii(name[i]);
-    name[i] = char(c);
-    if (c == 0) fits = false;
-    if (i < 8) key |= uint64_t(c) << (56 - 8 * i);
-  }
-  if (name.empty() || !fits) return -1;
-  return findPackedOpcode(index, key);
+  // (The caller reports the key as it was looked for.)
+  common::toUpperAscii(name);
+  return OpcodeKey(name).find(index);
 }
 
 }  // namespace karvelo

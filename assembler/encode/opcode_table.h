@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii_case.h"
+
 namespace karvelo {
 
 struct OpcodeEntry {
@@ -33,13 +35,49 @@ extern const std::array<OpcodeEntry, OPCODE_COUNT> opcodeTable;
 // the last row.
 void buildOpcodeIndex(std::array<int16_t, 27>& index);
 
-// Upper-cases name in place and returns its row, or -1. Only the rows of the
-// name's first letter are searched (binary search between index entries).
-[[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);
-
 // The row of an upper-case name of one to seven characters packed into a
-// number, the first character in the highest byte and zeros after the end
-// (the key findOpcode makes of a name); -1 when there is none.
+// number, the first character in the highest byte and zeros after the end;
+// -1 when there is none. Only the rows the index gives for the name's first
+// letter count.
 [[nodiscard]] int findPackedOpcode(const std::array<int16_t, 27>& index, uint64_t key);
+
+// The key of a mnemonic and its mode suffix ("LDA" and "#"): its characters
+// upper-cased and packed as findPackedOpcode takes them, while they fit.
+class OpcodeKey {
+ public:
+  explicit OpcodeKey(std::string_view mnemonic) {
+    for (char c : mnemonic) add(c);
+  }
+  void add(char c) {
+    const unsigned char u = common::foldAscii(c);
+    if (u == 0 || length_ >= 7) {
+      fits_ = false;
+    } else {
+      packed_ |= uint64_t(u) << (56 - 8 * length_);
+    }
+    ++length_;
+  }
+  void add(std::string_view suffix) {
+    for (char c : suffix) add(c);
+  }
+  [[nodiscard]] int find(const std::array<int16_t, 27>& index) const {
+    return fits_ && length_ != 0 ? findPackedOpcode(index, packed_) : -1;
+  }
+  // The row of the key with one more character.
+  [[nodiscard]] int findWith(const std::array<int16_t, 27>& index, char suffix) const {
+    OpcodeKey longer = *this;
+    longer.add(suffix);
+    return longer.find(index);
+  }
+  [[nodiscard]] size_t length() const { return length_; }
+
+ private:
+  uint64_t packed_ = 0;
+  size_t length_ = 0;
+  bool fits_ = true;
+};
+
+// Upper-cases name in place and returns its row, or -1.
+[[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);
 
 }  // namespace karvelo

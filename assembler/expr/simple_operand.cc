@@ -148,6 +148,12 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   return true;
 }
 
+// The selector "<" or ">" stands for (the -bug option swaps them).
+unsigned char selectorFor(const AssemblerState& s, unsigned char c) {
+  return (c == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+}
+
+// x as the selector LOW_BYTE or HIGH_BYTE takes it (unchanged for none).
 int32_t select(int32_t x, unsigned char selector) {
   if (selector == LOW_BYTE) return int32_t(uint32_t(x) & 0xFF);
   if (selector == HIGH_BYTE) return int32_t((uint32_t(x) >> 8) & 0xFF);
@@ -178,7 +184,7 @@ template <bool Nested>
   // A selector in front takes the whole chain, unless & | or ~ end its reach.
   unsigned char selector = 0;
   if (*p == '<' || *p == '>') {
-    selector = (*p == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+    selector = selectorFor(s, *p);
     if (++p == end) return false;
   }
   for (;;) {
@@ -224,30 +230,12 @@ template <bool Nested>
   auto reduce = [&]() -> bool {
     unsigned char op = ops[--opCount];
     int32_t& x = values[valueCount - 1];
-    if (op == LOW_BYTE) {
-      x = int32_t(uint32_t(x) & 0xFF);
+    if (op == LOW_BYTE || op == HIGH_BYTE) {
+      x = select(x, op);
       return true;
     }
-    if (op == HIGH_BYTE) {
-      x = int32_t((uint32_t(x) >> 8) & 0xFF);
-      return true;
-    }
-    int32_t w = x;
-    int32_t& v = values[valueCount - 2];
     --valueCount;
-    switch (op) {
-      case '&': v &= w; break;
-      case '|': v |= w; break;
-      case '~': v ^= w; break;
-      case '+': v = int32_t(uint32_t(v) + uint32_t(w)); break;
-      case '-': v = int32_t(uint32_t(v) - uint32_t(w)); break;
-      case '*': v = int32_t(uint32_t(v) * uint32_t(w)); break;
-      default:  // '/'
-        if (w == 0) return false;  // reported by the full evaluator
-        v = w == -1 ? int32_t(0u - uint32_t(v)) : v / w;
-        break;
-    }
-    return true;
+    return join(op, values[valueCount - 1], x);
   };
 
   bool relationalStart = true;  // where a selector may stand
@@ -267,13 +255,12 @@ template <bool Nested>
       } else {
         // "<" or ">" next to another of "<=>" is a longer token.
         if (p + 1 != end && isRelational(p[1])) return false;
-        ops[opCount++] = (c == '<') != (s.swapAngleOperators != 0) ? LOW_BYTE : HIGH_BYTE;
+        ops[opCount++] = selectorFor(s, c);
         relationalStart = false;
       }
       ++p;
       continue;
     }
-    // Not defined (yet): 0, and the evaluation is marked.
     int32_t v;
     if (!readTerm(s, p, end, result, v)) return false;
     values[valueCount++] = v;
