@@ -223,8 +223,16 @@ def measure(tool, cwd, args):
 # minutes, or whose processors run at different speeds from one moment to the
 # next (as those of a virtual machine do), slows all of them alike instead of
 # whichever tool happened to run then or there. The rounds go round the
-# processors the benchmark may use.
+# processors the benchmark may use, and the tools take turns at going first.
+#
+# A virtual processor that has been idle for a while can run at about half
+# speed for the next tenth of a second or so (its host has it on a busy core,
+# or at a low clock, until it has been busy for a while). Whichever tool ran
+# first after the idle spell would be timed slow, so the benchmark keeps the
+# processor busy for a moment before each tool's runs: the runner itself stays
+# on the round's processor and spins there.
 RUNS_PER_ROUND = 2
+WARM_UP_SECONDS = 0.15
 
 
 def round_processors():
@@ -235,27 +243,42 @@ def round_processors():
         return [None]
 
 
+def keep_busy(seconds):
+    end = time.perf_counter() + seconds
+    while time.perf_counter() < end:
+        pass
+
+
 def time_in_rounds(results, cwd, args):
     """Replaces the check run's time of every timed tool by its timed runs."""
     timed = [r for r in results if getattr(r, "timed", False)]
     for r in timed:
         r.times = []
     processors = round_processors()
+    home = os.sched_getaffinity(0) if processors != [None] else None
     left = args.runs
     round_number = 0
-    while left > 0 and timed:
-        runs = min(RUNS_PER_ROUND, left)
-        left -= runs
-        cpu = processors[round_number % len(processors)]
-        round_number += 1
-        for r in list(timed):
-            argv = r.tool.command(args.bin)
-            times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"), cpu)
-            if times is None:
-                r.status, r.reason = "failed", "failed while being timed"
-                timed.remove(r)
-            else:
-                r.times.extend(times)
+    try:
+        while left > 0 and timed:
+            runs = min(RUNS_PER_ROUND, left)
+            left -= runs
+            cpu = processors[round_number % len(processors)]
+            turn = round_number % len(timed)
+            round_number += 1
+            if cpu is not None:
+                os.sched_setaffinity(0, {cpu})
+            for r in timed[turn:] + timed[:turn]:
+                keep_busy(WARM_UP_SECONDS)
+                argv = r.tool.command(args.bin)
+                times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"), cpu)
+                if times is None:
+                    r.status, r.reason = "failed", "failed while being timed"
+                    timed.remove(r)
+                else:
+                    r.times.extend(times)
+    finally:
+        if home is not None:
+            os.sched_setaffinity(0, home)
 
 
 def first_difference(a, b, a_name, b_name):
