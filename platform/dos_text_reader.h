@@ -69,6 +69,19 @@ class DosTextReader {
     return true;
   }
 
+  // The text of the buffer not read yet, for a caller that finds its lines
+  // itself: plain is how much of it comes before the next carriage return or
+  // Ctrl-Z (0 when the reader does not know), which may be taken as it stands;
+  // the READ_AHEAD bytes after the whole text may be read as well. Valid
+  // until the next read.
+  const unsigned char* unreadText(size_t& plain) const {
+    const size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
+    plain = stop > pos_ ? stop - pos_ : 0;
+    return buffer_.get() + pos_;
+  }
+  // Moves past n bytes of the plain text unreadText gave.
+  void skip(size_t n) { pos_ += n; }
+
   // Byte offset of the first character not yet read.
   [[nodiscard]] int64_t tell() const { return base_ + int64_t(pos_); }
 

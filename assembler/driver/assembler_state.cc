@@ -23,7 +23,7 @@ AssemblerState::~AssemblerState() {
 }
 
 bool countAgainstLineLimit(Assembler& a) {
-  a.linesHandled += 1 + int64_t(a.state.lineBuffer.size()) / LINE_LIMIT_UNIT;
+  a.linesHandled += 1 + int64_t(currentLine(a.state).size()) / LINE_LIMIT_UNIT;
   return a.linesHandled > a.io.lineLimit;
 }
 

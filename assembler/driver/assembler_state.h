@@ -99,7 +99,13 @@ struct AssemblerState {
   int16_t radix = 10;
   int32_t freeTotal = 99999998;  // 99999998: no FREE seen
   std::unique_ptr<platform::DosTextReader> sourceFile;  // null while closed
-  std::string lineBuffer;  // current line after comment removal or substitution
+  // The current line after comment removal or substitution: lineBuffer, or
+  // while lineInSource is set, sourceLine, which views the source file's
+  // buffer (most lines of a file are taken from there as they stand). See
+  // currentLine and ownLine below.
+  std::string lineBuffer;
+  std::string_view sourceLine;
+  bool lineInSource = false;
   std::string sourceName;  // current source file (an include file while one is read)
   std::string objectName;
   std::string symbolName;
@@ -121,6 +127,17 @@ struct AssemblerState {
   int32_t fillIndex = 0;
   std::unique_ptr<IncludeFrame> includeStack;  // innermost suspended file
 };
+
+// The current line (for messages, and for the line limit).
+[[nodiscard]] inline std::string_view currentLine(const AssemblerState& s) {
+  return s.lineInSource ? s.sourceLine : std::string_view(s.lineBuffer);
+}
+
+// lineBuffer, made the current line: what is written to it is the line.
+[[nodiscard]] inline std::string& ownLine(AssemblerState& s) {
+  s.lineInSource = false;
+  return s.lineBuffer;
+}
 
 // What a run is given from outside.
 struct Io {
@@ -156,7 +173,7 @@ struct Assembler {
 // The characters of a line that count as one line against io.lineLimit.
 inline constexpr int64_t LINE_LIMIT_UNIT = 256;
 
-// Counts the line in lineBuffer against io.lineLimit; true once the limit is
+// Counts the current line against io.lineLimit; true once the limit is
 // passed (never when there is no limit).
 [[nodiscard]] bool countAgainstLineLimit(Assembler& a);
 [[nodiscard]] inline bool passLineLimit(Assembler& a) { return a.io.lineLimit != 0 && countAgainstLineLimit(a); }

@@ -11,8 +11,9 @@ namespace {
 
 void printBlock(Assembler& a, const char* mark, const char* message) {
   const AssemblerState& s = a.state;
-  say(a, "\n%s %s\n%s %s \n%s In line %u of file %s at location %u\n", mark, s.lineBuffer.c_str(), mark, message,
-      mark, unsigned(s.lineNumber), s.sourceName.c_str(), unsigned(uint32_t(s.locationCounter) & 0xFFFF));
+  const std::string_view line = currentLine(s);
+  say(a, "\n%s %.*s\n%s %s \n%s In line %u of file %s at location %u\n", mark, int(line.size()), line.data(), mark,
+      message, mark, unsigned(s.lineNumber), s.sourceName.c_str(), unsigned(uint32_t(s.locationCounter) & 0xFFFF));
 }
 
 }  // namespace

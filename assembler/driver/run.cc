@@ -65,8 +65,9 @@ void assemble(Assembler& a) {
   defineLabel(a, "__KARVELO__", 1);
 
   Statement statement;
+  StatementView view;
   while (s.running) {
-    // lineBuffer still holds the line handled last (empty before the first).
+    // The current line is still the one handled last (empty before the first).
     if (passLineLimit(a)) break;
     if (s.macroDepth != 0) {
       nextMacroLine(a);
@@ -74,11 +75,12 @@ void assemble(Assembler& a) {
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;
     }
-    StatementView view;
-    const bool split = readSourceLine(a, view);
+    // (Empty lines are skipped on the way when nothing counts or stores them.)
+    const bool split =
+        readSourceLine(a, view, a.io.lineLimit == 0 && s.definingMacro == 0 && s.repeatCount == 1);
     // An empty line (or one that was all comment) does nothing, unless a
     // definition stores it or a repeat count is waiting to be used up.
-    if (s.lineBuffer.empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
+    if (currentLine(s).empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
     if (!split) view = splitLine(s.lineBuffer);
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
@@ -147,7 +149,7 @@ void runAssembly(Assembler& a) {
     say(a, "*** Out of memory - %s ***\n", "Symbol table");
     say(a, "*** Program aborted ***\n");
   }
-  a.state.sourceFile.reset();
+  closeSource(a);
   a.io.out.flush();
 }
 

@@ -69,7 +69,7 @@ LineBits classifyLine(const char* text, size_t size) {
 
 // The fields of text[0, size), size below LINE_BITS, from its blank bits:
 // what splitLine finds, without looking at the text again.
-StatementView splitByBlanks(const char* text, size_t size, uint64_t blankBits) {
+[[gnu::always_inline]] inline StatementView splitByBlanks(const char* text, size_t size, uint64_t blankBits) {
   const uint64_t inLine = (uint64_t(1) << size) - 1;
   const uint64_t blanks = blankBits & inLine;
   const uint64_t others = ~blankBits & inLine;
@@ -88,6 +88,98 @@ StatementView splitByBlanks(const char* text, size_t size, uint64_t blankBits) {
   split.operation = std::string_view(text + operationStart, operationEnd - operationStart);
   split.operand = std::string_view(text + operandStart, operandEnd - operandStart);
   return split;
+}
+
+#if defined(__SSE2__)
+// A line of the source buffer found and classified in one pass.
+struct ScannedLine {
+  size_t size = 0;     // up to its line feed
+  size_t kept = 0;     // up to its comment
+  uint64_t blank = 0;  // blank bits of its first LINE_BITS bytes, as far as kept at least
+};
+
+// The line feed of a line whose comment starts before from, searched from
+// from (a multiple of sixteen) on; false when it does not lie within the
+// plain bytes or a DEL comes before it.
+bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, ScannedLine& line) {
+  const __m128i lineFeed = _mm_set1_epi8('\n'), del = _mm_set1_epi8(char(DEL));
+  for (size_t c = from;; c += 16) {
+    if (c >= plain) return false;
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
+    const unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(y, lineFeed), _mm_cmpeq_epi8(y, del))));
+    if (hits != 0) {
+      line.size = c + size_t(__builtin_ctz(hits));
+      return text[line.size] == '\n' && line.size < plain;
+    }
+  }
+}
+
+// Finds the line at text, of which plain bytes may be taken as they stand and
+// READ_AHEAD more may be read, when its line feed lies within the plain bytes
+// and it needs no more work than cutting its comment: no quote, NUL or DEL
+// before the comment, no DEL after its start, and a comment or the end within
+// LINE_BITS bytes. False for any other line.
+[[gnu::always_inline]] inline bool scanLine(const unsigned char* text, size_t plain, ScannedLine& line) {
+  if (plain == 0) return false;
+  if (text[0] == '\n') {
+    line = ScannedLine{};
+    return true;
+  }
+  if (text[0] == ';') {
+    line.kept = 0;
+    line.blank = 0;
+    return findCommentEnd(text, plain, 0, line);
+  }
+  const __m128i lineFeed = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'),
+                semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"'), del = _mm_set1_epi8(char(DEL)),
+                zero = _mm_setzero_si128();
+  uint64_t blanks = 0;
+  uint64_t specials = 0;
+  uint64_t dels = 0;
+  size_t c = 0;
+  for (;; c += 16) {
+    if (c == LINE_BITS || c >= plain) return false;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
+    const __m128i isDel = _mm_cmpeq_epi8(x, del);
+    uint64_t lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
+    uint64_t bl = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
+    uint64_t sp = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, quote)),
+                                                          _mm_or_si128(_mm_cmpeq_epi8(x, zero), isDel))));
+    uint64_t dl = unsigned(_mm_movemask_epi8(isDel));
+    if (lf != 0) {
+      const unsigned at = unsigned(__builtin_ctzll(lf));
+      const uint64_t before = (uint64_t(1) << at) - 1;
+      line.size = c + at;
+      bl &= before;
+      sp &= before;
+      dl &= before;
+    }
+    blanks |= bl << c;
+    specials |= sp << c;
+    dels |= dl << c;
+    if (lf != 0) break;
+    if (specials != 0) {
+      // The rest only needs its line feed found, and a DEL noticed.
+      if (!findCommentEnd(text, plain, c + 16, line)) return false;
+      break;
+    }
+  }
+  if (line.size >= plain) return false;
+  line.kept = line.size;
+  if (specials != 0) {
+    line.kept = size_t(__builtin_ctzll(specials));
+    // A comment that a DEL ends, a quote, a NUL: the general way.
+    if (text[line.kept] != ';' || dels != 0) return false;
+  }
+  line.blank = blanks;
+  return true;
+}
+#endif
+
+// A line of the source buffer stays there while it is the current line;
+// before the buffer changes, the line moves to lineBuffer.
+void keepLine(AssemblerState& s) {
+  if (s.lineInSource) ownLine(s).assign(s.sourceLine);
 }
 
 int64_t frameCharge(const IncludeFrame& frame) { return int64_t(sizeof(IncludeFrame) + frame.name.size()); }
@@ -117,6 +209,7 @@ void stripComments(std::string& line) {
 }  // namespace
 
 bool openSource(Assembler& a, const std::string& name) {
+  keepLine(a.state);
   std::unique_ptr<platform::InputFile> file = a.io.platform.files.openRead(name);
   if (!file) return false;
   a.state.sourceFile = std::make_unique<platform::DosTextReader>(std::move(file));
@@ -126,14 +219,41 @@ bool openSource(Assembler& a, const std::string& name) {
 int64_t sourcePosition(Assembler& a) { return a.state.sourceFile ? a.state.sourceFile->tell() : 0; }
 
 void repositionSource(Assembler& a, int64_t position) {
+  keepLine(a.state);
   if (a.state.sourceFile) a.state.sourceFile->seek(position);
 }
 
-bool readSourceLine(Assembler& a, StatementView& split) {
+bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
-  std::string& line = s.lineBuffer;
   platform::DosTextReader* file = s.sourceFile.get();
+#if defined(__SSE2__)
+  if (file) {
+    for (;;) {
+      size_t plain;
+      const unsigned char* const unread = file->unreadText(plain);
+      ScannedLine scanned;
+      if (!scanLine(unread, plain, scanned)) break;
+      file->skip(scanned.size + 1);
+      const char* text = reinterpret_cast<const char*>(unread);
+      size_t kept = scanned.kept;
+      if (kept != 0 && text[0] == '*') kept = 0;
+      if (kept == 0 && skipEmpty) {
+        s.lineNumber = uint16_t(s.lineNumber + 1);
+        continue;
+      }
+      s.sourceLine = std::string_view(text, kept);
+      s.lineInSource = true;
+      if (kept == 0) {
+        split = StatementView{s.sourceLine, s.sourceLine, s.sourceLine};
+      } else {
+        split = splitByBlanks(text, kept, scanned.blank);
+      }
+      return true;
+    }
+  }
+#endif
+  std::string& line = ownLine(s);
   std::string_view view;
   if (file && file->nextLineInBuffer(view)) {
     // Most lines hold no quote, NUL or DEL, and then a comment simply runs
@@ -203,6 +323,7 @@ bool readSourceLine(Assembler& a, StatementView& split) {
 
 void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {
   AssemblerState& s = a.state;
+  keepLine(s);
   if (s.verbose) say(a, "Opening include file %s\n", operand.c_str());
   int64_t position = sourcePosition(a);
   s.sourceFile.reset();
@@ -230,6 +351,7 @@ void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {
 
 void leaveSource(Assembler& a) {
   AssemblerState& s = a.state;
+  keepLine(s);
   s.sourceFile.reset();
   if (!s.includeStack) {
     s.running = 0;
@@ -253,8 +375,14 @@ void leaveSource(Assembler& a) {
   }
 }
 
+void closeSource(Assembler& a) {
+  keepLine(a.state);
+  a.state.sourceFile.reset();
+}
+
 void closeAllSources(Assembler& a) {
   AssemblerState& s = a.state;
+  keepLine(s);
   s.sourceFile.reset();
   while (s.includeStack) {
     std::unique_ptr<IncludeFrame> frame = std::move(s.includeStack);

@@ -25,11 +25,14 @@ struct IncludeFrame {
 // Opens name as the current source file; false when it cannot be opened.
 [[nodiscard]] bool openSource(Assembler& a, const std::string& name);
 
-// Reads the next line into lineBuffer, comments removed, and counts it; at the
-// end of the file the line is " EOF". For most short lines split is set to
-// the fields of lineBuffer as splitLine finds them, and the result is true;
-// otherwise split is left alone and the result is false.
-bool readSourceLine(Assembler& a, StatementView& split);
+// Reads the next line, comments removed, as the current line (see
+// currentLine) and counts it; at the end of the file the line is " EOF". For
+// most short lines split is set to the fields of the line as splitLine finds
+// them, and the result is true; otherwise split is left alone and the result
+// is false. With skipEmpty, lines that are empty once their comment is gone
+// are passed over (and counted) where that is cheap, as a caller that skips
+// them would.
+bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty = false);
 
 // INCLUDE, FILE, .INCLUDE: reads the named file before going on.
 void enterInclude(Assembler& a, std::string& label, std::string& operand);
@@ -37,6 +40,9 @@ void enterInclude(Assembler& a, std::string& label, std::string& operand);
 // The end of the current file: back to the including file, or the end of the
 // assembly after the main file.
 void leaveSource(Assembler& a);
+
+// Closes the current file (what a run does at its end).
+void closeSource(Assembler& a);
 
 // END: closes the current file and drops every suspended one.
 void closeAllSources(Assembler& a);

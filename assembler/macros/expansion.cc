@@ -178,11 +178,12 @@ void nextMacroLine(Assembler& a) {
   StatementView view;
   int row = UNKNOWN_ROW;
   if (s.skipDepth > 0) {
-    s.lineBuffer = stored;
-    view = splitLine(s.lineBuffer);
+    std::string& line = ownLine(s);
+    line = stored;
+    view = splitLine(line);
   } else if (shape && shape->plainHead && shape->operandStart <= stored.size()) {
     // Only the operand can change; label and operation stay where they are.
-    std::string& line = s.lineBuffer;
+    std::string& line = ownLine(s);
     line.clear();
     line.append(stored.data(), shape->operandStart);
     appendSubstituted(a, line, std::string_view(stored.data() + shape->operandStart, stored.size() - shape->operandStart));
@@ -235,7 +236,7 @@ void endMacroCall(Assembler& a) {
 }
 
 void substituteArguments(Assembler& a, std::string_view text) {
-  std::string& line = a.state.lineBuffer;
+  std::string& line = ownLine(a.state);
   // The text may lie in lineBuffer itself; then it is worked from a copy.
   std::string copy;
   if (!text.empty() && text.data() >= line.data() && text.data() < line.data() + line.capacity()) {

@@ -9,6 +9,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assembler/driver/assembler_state.h"
@@ -56,26 +57,41 @@ std::vector<std::string> expectedLines(const std::string& data) {
   return lines;
 }
 
-std::vector<std::string> readLines(const std::string& data) {
+// The lines the reader gives for data, each with its line number; with
+// skipEmpty some empty lines may be passed over.
+std::vector<std::pair<size_t, std::string>> readNumberedLines(const std::string& data, bool skipEmpty) {
   testing_support::FakePlatform fake;
   fake.files.files["t.asm"] = data;
   std::ostringstream out;
   karvelo::Assembler a(out, fake.platform());
-  std::vector<std::string> lines;
+  std::vector<std::pair<size_t, std::string>> lines;
   if (!karvelo::openSource(a, "t.asm")) return lines;
+  size_t number = 0;  // the line number without the wrap at 65536
   do {
     karvelo::StatementView split;
-    if (karvelo::readSourceLine(a, split)) {
+    const uint16_t before = a.state.lineNumber;
+    const bool splitFound = karvelo::readSourceLine(a, split, skipEmpty);
+    number += uint16_t(a.state.lineNumber - before);
+    if (splitFound) {
       // The fields found on the way must be the ones splitLine finds.
-      karvelo::StatementView expected = karvelo::splitLine(a.state.lineBuffer);
+      karvelo::StatementView expected = karvelo::splitLine(karvelo::currentLine(a.state));
       EXPECT_EQ(split.label.data(), expected.label.data());
       EXPECT_EQ(split.label, expected.label);
       EXPECT_EQ(split.operation, expected.operation);
       EXPECT_EQ(split.operand, expected.operand);
       EXPECT_EQ(split.operand.data(), expected.operand.data());
     }
-    lines.push_back(a.state.lineBuffer);
-  } while (a.state.lineBuffer != " EOF" && lines.size() < 100000);
+    lines.emplace_back(number, karvelo::currentLine(a.state));
+  } while (karvelo::currentLine(a.state) != " EOF" && lines.size() < 100000);
+  return lines;
+}
+
+std::vector<std::string> readLines(const std::string& data) {
+  std::vector<std::string> lines;
+  for (auto& [number, text] : readNumberedLines(data, false)) {
+    EXPECT_EQ(number, lines.size() + 1);
+    lines.push_back(text);
+  }
   return lines;
 }
 
@@ -104,6 +120,19 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     std::vector<std::string> got = readLines(data);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i + 1;
+    // Skipping empty lines passes over none that is not empty, and counts
+    // the ones it skips.
+    std::vector<std::string> kept;
+    for (const std::string& line : expected) {
+      if (!line.empty()) kept.push_back(line);
+    }
+    std::vector<std::string> gotKept;
+    for (auto& [number, text] : readNumberedLines(data, true)) {
+      ASSERT_LE(number, expected.size());
+      ASSERT_EQ(text, expected[number - 1]) << "line " << number;
+      if (!text.empty()) gotKept.push_back(text);
+    }
+    ASSERT_EQ(gotKept, kept);
   }
 }
 

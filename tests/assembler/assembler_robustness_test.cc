@@ -41,7 +41,7 @@ LimitedRun assembleLimited(const std::string& source, int64_t memoryLimit, int64
   run.out = out.str();
   if (fake.files.files.count("prog.OBJ")) run.object = fake.files.files["prog.OBJ"];
   run.objectWritten = fake.files.files.count("prog.OBJ") != 0;
-  run.lastLineSize = a.state.lineBuffer.size();
+  run.lastLineSize = karvelo::currentLine(a.state).size();
   return run;
 }
 
