@@ -30,6 +30,8 @@ bool DosTextReader::fill() {
   std::memset(buffer_.get() + len_, 0, READ_AHEAD);
   nextCr_ = findByte(buffer_.get(), 0, len_, '\r');
   nextCtrlZ_ = findByte(buffer_.get(), 0, len_, 26);
+  nextStop_[0] = findByte(buffer_.get(), 0, len_, stopByte_[0]);
+  nextStop_[1] = findByte(buffer_.get(), 0, len_, stopByte_[1]);
   return len_ > 0;
 }
 
@@ -64,6 +66,7 @@ bool DosTextReader::seek(int64_t offset) {
   len_ = 0;
   nextCr_ = 0;
   nextCtrlZ_ = 0;
+  nextStop_[0] = nextStop_[1] = 0;
   return true;
 }
 

@@ -69,13 +69,27 @@ class DosTextReader {
     return true;
   }
 
+  // Two bytes that unreadText's plain text stops before as well (bytes its
+  // caller treats apart and would rather not look for in every line).
+  void setStopBytes(unsigned char first, unsigned char second) {
+    stopByte_[0] = first;
+    stopByte_[1] = second;
+    nextStop_[0] = nextStop_[1] = 0;
+  }
+
   // The text of the buffer not read yet, for a caller that finds its lines
-  // itself: plain is how much of it comes before the next carriage return or
-  // Ctrl-Z (0 when the reader does not know), which may be taken as it stands;
-  // the READ_AHEAD bytes after the whole text may be read as well. Valid
-  // until the next read.
-  const unsigned char* unreadText(size_t& plain) const {
-    const size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
+  // itself: plain is how much of it comes before the next carriage return,
+  // Ctrl-Z or stop byte (0 when the reader does not know), which may be taken
+  // as it stands; the READ_AHEAD bytes after the whole text may be read as
+  // well. Valid until the next read.
+  const unsigned char* unreadText(size_t& plain) {
+    for (int k = 0; k < 2; ++k) {
+      // (Found again only once the reader has gone past it.)
+      if (nextStop_[k] < pos_) nextStop_[k] = findNext(stopByte_[k], pos_);
+    }
+    size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
+    if (nextStop_[0] < stop) stop = nextStop_[0];
+    if (nextStop_[1] < stop) stop = nextStop_[1];
     plain = stop > pos_ ? stop - pos_ : 0;
     return buffer_.get() + pos_;
   }
@@ -125,6 +139,8 @@ class DosTextReader {
   int64_t base_ = 0;  // file offset of buffer_[0]
   size_t nextCr_ = 0;     // index of the next carriage return in the buffer, or len_
   size_t nextCtrlZ_ = 0;  // index of the first Ctrl-Z in the buffer, or len_
+  unsigned char stopByte_[2] = {'\r', '\r'};
+  size_t nextStop_[2] = {0, 0};  // index of the next of each stop byte in the buffer, or len_
 };
 
 }  // namespace platform

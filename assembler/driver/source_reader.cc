@@ -19,6 +19,8 @@ namespace {
 
 constexpr int DEL = 127;
 
+static_assert(platform::DosTextReader::READ_AHEAD >= SOURCE_LINE_MARGIN);
+
 // The characters that make a line more than a plain copy: comments, quotes,
 // NUL and DEL.
 constexpr std::array<bool, 256> buildNeedsWork() {
@@ -100,25 +102,26 @@ struct ScannedLine {
 
 // The line feed of a line whose comment starts before from, searched from
 // from (a multiple of sixteen) on; false when it does not lie within the
-// plain bytes or a DEL comes before it.
+// plain bytes.
 bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, ScannedLine& line) {
-  const __m128i lineFeed = _mm_set1_epi8('\n'), del = _mm_set1_epi8(char(DEL));
+  const __m128i lineFeed = _mm_set1_epi8('\n');
   for (size_t c = from;; c += 16) {
     if (c >= plain) return false;
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
-    const unsigned hits = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(y, lineFeed), _mm_cmpeq_epi8(y, del))));
-    if (hits != 0) {
-      line.size = c + size_t(__builtin_ctz(hits));
-      return text[line.size] == '\n' && line.size < plain;
+    const unsigned feeds = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(y, lineFeed)));
+    if (feeds != 0) {
+      line.size = c + size_t(__builtin_ctz(feeds));
+      return line.size < plain;
     }
   }
 }
 
 // Finds the line at text, of which plain bytes may be taken as they stand and
 // READ_AHEAD more may be read, when its line feed lies within the plain bytes
-// and it needs no more work than cutting its comment: no quote, NUL or DEL
-// before the comment, no DEL after its start, and a comment or the end within
-// LINE_BITS bytes. False for any other line.
+// and it needs no more work than cutting its comment: no quote before the
+// comment, and a comment or the end within LINE_BITS bytes. False for any
+// other line. (The plain bytes hold no NUL or DEL: the reader stops them
+// before those.)
 [[gnu::always_inline]] inline bool scanLine(const unsigned char* text, size_t plain, ScannedLine& line) {
   if (plain == 0) return false;
   if (text[0] == '\n') {
@@ -131,35 +134,28 @@ bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, Scanne
     return findCommentEnd(text, plain, 0, line);
   }
   const __m128i lineFeed = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'),
-                semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"'), del = _mm_set1_epi8(char(DEL)),
-                zero = _mm_setzero_si128();
+                semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"');
   uint64_t blanks = 0;
   uint64_t specials = 0;
-  uint64_t dels = 0;
   size_t c = 0;
   for (;; c += 16) {
     if (c == LINE_BITS || c >= plain) return false;
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
-    const __m128i isDel = _mm_cmpeq_epi8(x, del);
     uint64_t lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
     uint64_t bl = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
-    uint64_t sp = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, quote)),
-                                                          _mm_or_si128(_mm_cmpeq_epi8(x, zero), isDel))));
-    uint64_t dl = unsigned(_mm_movemask_epi8(isDel));
+    uint64_t sp = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, quote))));
     if (lf != 0) {
       const unsigned at = unsigned(__builtin_ctzll(lf));
       const uint64_t before = (uint64_t(1) << at) - 1;
       line.size = c + at;
       bl &= before;
       sp &= before;
-      dl &= before;
     }
     blanks |= bl << c;
     specials |= sp << c;
-    dels |= dl << c;
     if (lf != 0) break;
     if (specials != 0) {
-      // The rest only needs its line feed found, and a DEL noticed.
+      // The rest only needs its line feed found.
       if (!findCommentEnd(text, plain, c + 16, line)) return false;
       break;
     }
@@ -168,8 +164,8 @@ bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, Scanne
   line.kept = line.size;
   if (specials != 0) {
     line.kept = size_t(__builtin_ctzll(specials));
-    // A comment that a DEL ends, a quote, a NUL: the general way.
-    if (text[line.kept] != ';' || dels != 0) return false;
+    // A quote: the general way.
+    if (text[line.kept] != ';') return false;
   }
   line.blank = blanks;
   return true;
@@ -213,6 +209,8 @@ bool openSource(Assembler& a, const std::string& name) {
   std::unique_ptr<platform::InputFile> file = a.io.platform.files.openRead(name);
   if (!file) return false;
   a.state.sourceFile = std::make_unique<platform::DosTextReader>(std::move(file));
+  // A NUL ends a line, a DEL ends a comment: lines with them go the general way.
+  a.state.sourceFile->setStopBytes(0, DEL);
   return true;
 }
 

@@ -90,10 +90,40 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   }
 }
 
+// The end of an operand's text, and the end of what may be read: sixteen
+// bytes further when the text has a margin after it.
+struct Span {
+  const unsigned char* end;
+  const unsigned char* readable;
+};
+
+// The length of the word at word: sixteen bytes at a time where they may be
+// read, and a short word byte by byte otherwise (the call would cost more
+// than the scan).
+[[gnu::always_inline]] inline size_t scanWord(const unsigned char* word, const Span& span) {
+  const size_t size = size_t(span.end - word);
+#if defined(__SSE2__)
+  if (span.readable - word >= 16) {
+    const unsigned bits = detail::nonWordBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)));
+    if (bits != 0) {
+      const size_t at = size_t(__builtin_ctz(bits));
+      return at < size ? at : size;
+    }
+    if (size <= 16) return size;
+    return wordSpan(reinterpret_cast<const char*>(word), 16, size);
+  }
+#endif
+  if (size >= 16) return wordSpan(reinterpret_cast<const char*>(word), 0, size);
+  size_t i = 0;
+  while (i != size && WORD_CHARACTERS[word[i]]) ++i;
+  return i;
+}
+
 // Reads the term at p (not at end): a number, a label or "*"; false when
 // there is none there.
-[[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p,
-                                            const unsigned char* const end, SimpleValue& result, int32_t& value) {
+[[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p, const Span& span,
+                                            SimpleValue& result, int32_t& value) {
+  const unsigned char* const end = span.end;
   const unsigned char c = *p;
   if (c == '*') {
     value = s.locationCounter;
@@ -121,15 +151,14 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   } else {
     return false;
   }
-  // (A short word is scanned here: the call would cost more than the scan.)
-  if (end - word < 16) {
+  if (base != 0) {
+    // (Numbers are short: byte by byte.)
     p = word;
     while (p != end && WORD_CHARACTERS[*p]) ++p;
-  } else {
-    p = word + wordSpan(reinterpret_cast<const char*>(word), 0, size_t(end - word));
+    return readNumber(word, size_t(p - word), base, value);
   }
+  p = word + scanWord(word, span);
   if (p == word) return false;
-  if (base != 0) return readNumber(word, size_t(p - word), base, value);
   value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
   return true;
 }
@@ -171,13 +200,13 @@ constexpr int MAX_CHAIN_DEPTH = 8;
 // cheaper without that. Reads the chain at p (not at end) up to the end, or
 // up to its closing parenthesis when nested, into value; false for anything
 // else (result may then hold part of the work).
-bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const unsigned char* end, int depth,
+bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span, int depth,
                      SimpleValue& result, int32_t& value);
 
 template <bool Nested>
-[[gnu::always_inline]] inline bool readChain(const AssemblerState& s, const unsigned char*& p,
-                                             const unsigned char* const end, int depth, SimpleValue& result,
-                                             int32_t& value) {
+[[gnu::always_inline]] inline bool readChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
+                                             int depth, SimpleValue& result, int32_t& value) {
+  const unsigned char* const end = span.end;
   int32_t total = 0;
   unsigned char op = 0;  // the operator before this term; none before the first
   int level = 0;         // how tightly the operators of the chain bind
@@ -190,9 +219,9 @@ template <bool Nested>
   for (;;) {
     int32_t v;
     if (Nested && *p == '(') {
-      if (depth == MAX_CHAIN_DEPTH || ++p == end || !readNestedChain(s, p, end, depth + 1, result, v)) return false;
+      if (depth == MAX_CHAIN_DEPTH || ++p == end || !readNestedChain(s, p, span, depth + 1, result, v)) return false;
       ++p;  // past its closing parenthesis
-    } else if (!readTerm(s, p, end, result, v)) {
+    } else if (!readTerm(s, p, span, result, v)) {
       return false;
     }
     if (!join(op, total, v)) return false;
@@ -210,17 +239,17 @@ template <bool Nested>
 }
 
 // readChain with parentheses, out of line (it calls itself for them).
-[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const unsigned char* end,
+[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
                                        int depth, SimpleValue& result, int32_t& value) {
-  return readChain<true>(s, p, end, depth, result, value);
+  return readChain<true>(s, p, span, depth, result, value);
 }
 
 // The operator-stack evaluation of any simple operand (kept apart so that
 // the chains above do not pay for its set-up).
-[[gnu::noinline]] bool evaluateWithStack(const AssemblerState& s, std::string_view text, SimpleValue& result) {
-  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* p = begin;
-  const unsigned char* const end = p + text.size();
+[[gnu::noinline]] bool evaluateWithStack(const AssemblerState& s, std::string_view text, const Span& span,
+                                         SimpleValue& result) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = span.end;
   int32_t values[MAX_PENDING + 1];
   unsigned char ops[MAX_PENDING];
   int valueCount = 0;
@@ -262,7 +291,7 @@ template <bool Nested>
       continue;
     }
     int32_t v;
-    if (!readTerm(s, p, end, result, v)) return false;
+    if (!readTerm(s, p, span, result, v)) return false;
     values[valueCount++] = v;
 
     // After an operand: closing parentheses, then an operator or the end.
@@ -306,18 +335,19 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const end = begin + text.size();
+  const Span span{end, hasSourceMargin(s, text) ? end + SOURCE_LINE_MARGIN : end};
   // (A plain chain cannot start with a parenthesis.)
   const unsigned char* p = begin;
   if (*begin != '(') {
-    if (readChain<false>(s, p, end, 0, result, result.value)) return true;
+    if (readChain<false>(s, p, span, 0, result, result.value)) return true;
     result = SimpleValue();
   }
-  if (std::memchr(begin, '(', text.size())) {
+  if (*begin == '(' || std::memchr(begin, '(', text.size())) {
     p = begin;
-    if (readNestedChain(s, p, end, 0, result, result.value)) return true;
+    if (readNestedChain(s, p, span, 0, result, result.value)) return true;
     result = SimpleValue();
   }
-  return evaluateWithStack(s, text, result);
+  return evaluateWithStack(s, text, span, result);
 }
 
 }  // namespace karvelo

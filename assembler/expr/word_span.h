@@ -28,7 +28,7 @@ inline constexpr std::array<bool, 256> WORD_CHARACTERS = detail::buildWordCharac
 namespace detail {
 #if defined(__SSE2__)
 // One bit per byte of chunk that is not a word character.
-inline unsigned nonWordBits(__m128i x) {
+[[gnu::always_inline]] inline unsigned nonWordBits(__m128i x) {
   auto inRange = [](__m128i v, char low, char high) {
     __m128i offset = _mm_sub_epi8(v, _mm_set1_epi8(low));
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(char(high - low))), offset);

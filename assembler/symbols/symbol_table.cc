@@ -140,7 +140,9 @@ int32_t* SymbolTable::find(std::string_view name) {
   if (entries_.empty()) return nullptr;
   uint32_t hash = indexHash(name);
   uint32_t entry = index_[slotFor(name, hash)];
-  return entry == 0 ? nullptr : &entries_[entry - 1].value;
+  if (entry == 0) return nullptr;
+  lastFound_ = entry;
+  return &entries_[entry - 1].value;
 }
 
 void SymbolTable::grow() {
@@ -155,6 +157,13 @@ void SymbolTable::grow() {
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
+  if (lastFound_ != 0) {
+    Entry& last = entries_[lastFound_ - 1];
+    if (last.nameLength == name.size() && sameName(names_.data() + last.nameStart, name.data(), name.size())) {
+      inserted = false;
+      return &last.value;
+    }
+  }
   if ((entries_.size() + 1) * 2 > index_.size()) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
@@ -184,6 +193,7 @@ void SymbolTable::clear() {
     }
     entries_.clear();
     names_.clear();
+    lastFound_ = 0;
   }
   pendingRefs.clear();
 }

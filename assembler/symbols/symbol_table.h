@@ -90,6 +90,9 @@ class SymbolTable {
   common::GrowingArray<Entry> entries_;  // in order of definition
   common::GrowingArray<char> names_;     // the names of all entries, one after another
   std::vector<uint32_t> index_;  // 0 = free, otherwise entry number + 1
+  // The entry find found last (number + 1, 0 for none): "X = X+1" looks the
+  // same name up twice in a row.
+  uint32_t lastFound_ = 0;
 };
 
 // A new, empty table; what names the table for the out-of-memory message.
