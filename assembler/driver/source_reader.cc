@@ -72,18 +72,19 @@ LineBits classifyLine(const char* text, size_t size) {
 // The fields of text[0, size), size below LINE_BITS, from its blank bits:
 // what splitLine finds, without looking at the text again.
 [[gnu::always_inline]] inline StatementView splitByBlanks(const char* text, size_t size, uint64_t blankBits) {
-  const uint64_t inLine = (uint64_t(1) << size) - 1;
-  const uint64_t blanks = blankBits & inLine;
-  const uint64_t others = ~blankBits & inLine;
-  auto firstFrom = [size](uint64_t bits, size_t from) {
-    bits &= ~((uint64_t(1) << from) - 1);
-    return bits != 0 ? size_t(__builtin_ctzll(bits)) : size;
-  };
-  const size_t labelEnd = firstFrom(blanks, 0);
+  const uint64_t end = uint64_t(1) << size;
+  const uint64_t inLine = end - 1;
+  const uint64_t nonBlanks = ~blankBits & inLine;
+  // (Bit size is set in both, so that every search ends there at the latest.)
+  const uint64_t blanks = (blankBits & inLine) | end;
+  const uint64_t others = nonBlanks | end;
+  auto firstFrom = [](uint64_t bits, size_t from) { return size_t(__builtin_ctzll(bits & (~uint64_t(0) << from))); };
+  const size_t labelEnd = size_t(__builtin_ctzll(blanks));
   const size_t operationStart = firstFrom(others, labelEnd);
   const size_t operationEnd = firstFrom(blanks, operationStart);
   const size_t operandStart = firstFrom(others, operationEnd);
-  size_t operandEnd = others != 0 ? size_t(64 - __builtin_clzll(others)) : 0;
+  // (Without any non-blank the operand starts at the end.)
+  size_t operandEnd = size_t(64 - __builtin_clzll(nonBlanks | 1));
   if (operandEnd < operandStart) operandEnd = operandStart;
   StatementView split;
   split.label = std::string_view(text, labelEnd);

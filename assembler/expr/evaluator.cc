@@ -288,13 +288,10 @@ int32_t finish(Assembler& a, int32_t v, bool dividedByZero) {
 
 }  // namespace
 
-int32_t evaluateExpression(Assembler& a, std::string_view text) {
+int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple) {
   AssemblerState& s = a.state;
-  SimpleValue simple;
-  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
   s.usedGlobalForward = simple.usedGlobalForward;
   s.usedLocalForward = simple.usedLocalForward;
-  if (!s.usedGlobalForward && !s.usedLocalForward) return simple.value;
   return finish(a, simple.value, false);
 }
 

@@ -7,16 +7,30 @@
 #include <string_view>
 
 #include "assembler/driver/assembler_state.h"
+#include "assembler/expr/simple_operand.h"
 
 namespace karvelo {
 
+// The same evaluation as evaluateExpression, always through the scanner and
+// the full descent, never through the shortcut for simple operands.
+[[nodiscard]] int32_t evaluateByDescent(Assembler& a, std::string_view text);
+
+// The end of evaluateExpression for a simple operand that used a label not
+// defined yet.
+[[nodiscard]] int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple);
+
 // Evaluates text. Returns its value, GLOBAL_FORWARD when it used an undefined
 // global label, or LOCAL_FORWARD when it used only undefined local labels.
-// Reports its own errors.
-[[nodiscard]] int32_t evaluateExpression(Assembler& a, std::string_view text);
-
-// The same evaluation always through the scanner and the full descent, never
-// through the shortcut for simple operands.
-[[nodiscard]] int32_t evaluateByDescent(Assembler& a, std::string_view text);
+// Reports its own errors. (Inline: most operands are simple, and most of
+// those use no forward reference.)
+[[nodiscard]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
+  AssemblerState& s = a.state;
+  SimpleValue simple;
+  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  if (simple.usedGlobalForward || simple.usedLocalForward) return finishSimpleForward(a, simple);
+  s.usedGlobalForward = false;
+  s.usedLocalForward = false;
+  return simple.value;
+}
 
 }  // namespace karvelo

@@ -7,9 +7,8 @@ namespace karvelo {
 
 namespace {
 
-using Store = void (*)(Assembler&, SymbolTable&, std::string_view, int32_t);
-
-void define(Assembler& a, std::string_view label, int32_t value, Store store) {
+template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
+[[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value) {
   AssemblerState& s = a.state;
   if (!label.empty() && label[0] == '!') {
     store(a, *s.localSymbols, label.substr(1), value);
@@ -28,8 +27,8 @@ void define(Assembler& a, std::string_view label, int32_t value, Store store) {
 
 }  // namespace
 
-void defineLabel(Assembler& a, std::string_view label, int32_t value) { define(a, label, value, addSymbol); }
+void defineLabel(Assembler& a, std::string_view label, int32_t value) { define<addSymbol>(a, label, value); }
 
-void setLabel(Assembler& a, std::string_view label, int32_t value) { define(a, label, value, assignSymbol); }
+void setLabel(Assembler& a, std::string_view label, int32_t value) { define<assignSymbol>(a, label, value); }
 
 }  // namespace karvelo
