@@ -137,13 +137,6 @@ struct AssemblerState {
 // well (the reader's buffer has room beyond its text).
 inline constexpr size_t SOURCE_LINE_MARGIN = 16;
 
-// True when the SOURCE_LINE_MARGIN bytes after text may be read: text lies in
-// the current line, and that is a view of the source buffer.
-[[nodiscard]] inline bool hasSourceMargin(const AssemblerState& s, std::string_view text) {
-  return s.lineInSource && text.data() >= s.sourceLine.data() &&
-         text.data() + text.size() <= s.sourceLine.data() + s.sourceLine.size();
-}
-
 // lineBuffer, made the current line: what is written to it is the line.
 [[nodiscard]] inline std::string& ownLine(AssemblerState& s) {
   s.lineInSource = false;

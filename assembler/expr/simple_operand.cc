@@ -53,16 +53,20 @@ constexpr unsigned char NEGATE = 'n';
 constexpr unsigned char LOW_BYTE = 'L';
 constexpr unsigned char HIGH_BYTE = 'H';
 
-// The value of the digits text[0, size) in base, or false when one of them
-// is no digit of base (or there are none).
-bool readNumber(const unsigned char* text, size_t size, int base, int32_t& value) {
-  if (size == 0) return false;
+// The number at text (not at end) in base: its digits up to the first
+// character that is no word character. False when there are none, or when a
+// word character that is no digit of base comes first (the full evaluator
+// reports that).
+[[gnu::always_inline]] inline bool readNumber(const unsigned char*& text, const unsigned char* end, int base,
+                                              int32_t& value) {
+  const unsigned char* const start = text;
   uint32_t n = 0;
-  for (size_t i = 0; i < size; ++i) {
-    int digit = DIGIT_VALUES[text[i]];
-    if (digit >= base) return false;
-    n = n * uint32_t(base) + uint32_t(digit);
+  for (; text != end; ++text) {
+    const unsigned digit = DIGIT_VALUES[*text];
+    if (digit >= unsigned(base)) break;
+    n = n * uint32_t(base) + digit;
   }
+  if (text == start || (text != end && WORD_CHARACTERS[*text])) return false;
   value = int32_t(n);
   return true;
 }
@@ -90,11 +94,13 @@ int32_t apply(unsigned char op, int32_t v, int32_t w) {
   }
 }
 
-// The end of an operand's text, and the end of what may be read: sixteen
-// bytes further when the text has a margin after it.
+// The end of an operand's text, and the bytes around it that may be read:
+// sixteen more after its end when the text has a margin there, and the text
+// itself or more before its end.
 struct Span {
   const unsigned char* end;
-  const unsigned char* readable;
+  const unsigned char* readable;       // the end of what may be read
+  const unsigned char* readableStart;  // the start of what may be read
 };
 
 // The length of the word at word: sixteen bytes at a time where they may be
@@ -111,6 +117,12 @@ struct Span {
     }
     if (size <= 16) return size;
     return wordSpan(reinterpret_cast<const char*>(word), 16, size);
+  }
+  if (size < 16 && span.end - span.readableStart >= 16) {
+    // The sixteen bytes that end where the text ends, shifted so that bit 0
+    // is the word's first byte; the end counts as a non-word character.
+    const unsigned bits = detail::nonWordBits(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.end - 16)));
+    return size_t(__builtin_ctz((bits >> (16 - size)) | (1u << size)));
   }
 #endif
   if (size >= 16) return wordSpan(reinterpret_cast<const char*>(word), 0, size);
@@ -152,10 +164,8 @@ struct Span {
     return false;
   }
   if (base != 0) {
-    // (Numbers are short: byte by byte.)
     p = word;
-    while (p != end && WORD_CHARACTERS[*p]) ++p;
-    return readNumber(word, size_t(p - word), base, value);
+    return readNumber(p, end, base, value);
   }
   p = word + scanWord(word, span);
   if (p == word) return false;
@@ -328,14 +338,29 @@ template <bool Nested>
   }
 }
 
+// The Span of text: the current line around it may be read when text lies in
+// it, and sixteen bytes after it as well when that line is in the source
+// buffer.
+Span spanOf(const AssemblerState& s, std::string_view text) {
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = begin + text.size();
+  const std::string_view line = currentLine(s);
+  const unsigned char* const lineBegin = reinterpret_cast<const unsigned char*>(line.data());
+  const uintptr_t at = reinterpret_cast<uintptr_t>(begin);
+  const uintptr_t lineAt = reinterpret_cast<uintptr_t>(lineBegin);
+  if (at >= lineAt && at + text.size() <= lineAt + line.size()) {
+    return Span{end, s.lineInSource ? end + SOURCE_LINE_MARGIN : end, lineBegin};
+  }
+  return Span{end, end, begin};
+}
+
 }  // namespace
 
 bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
   result = SimpleValue();
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* const end = begin + text.size();
-  const Span span{end, hasSourceMargin(s, text) ? end + SOURCE_LINE_MARGIN : end};
+  const Span span = spanOf(s, text);
   // (A plain chain cannot start with a parenthesis.)
   const unsigned char* p = begin;
   if (*begin != '(') {

@@ -480,14 +480,40 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   };
   int taken = 0;
   int forward = 0;
+  // The text stands alone, or ends or sits inside the current line (which
+  // the scanner may read around it), or in a line of the source buffer (of
+  // which it may also read the bytes that follow the line, which must not
+  // count).
+  std::string sourceBuffer;
   for (int round = 0; round < 40000; ++round) {
-    std::string text;
+    std::string operand;
     size_t length = 1 + next() % 7;
-    for (size_t i = 0; i < length; ++i) text += pieces[next() % pieces.size()];
+    for (size_t i = 0; i < length; ++i) operand += pieces[next() % pieces.size()];
     a.state.radix = next() % 2 ? 10 : 16;
     a.state.swapAngleOperators = int16_t(next() % 2);
     a.state.noForwardGlobal = int16_t(next() % 4 == 0);
     a.state.noForwardLocal = int16_t(next() % 4 == 0);
+    const std::string before = std::string(next() % 20, 'L');
+    std::string after;  // what follows in the line: anything
+    for (size_t i = next() % 4; i > 0; --i) after += pieces[next() % pieces.size()];
+    std::string_view text = operand;
+    switch (round % 3) {
+      case 1:
+        a.state.lineInSource = false;
+        a.state.lineBuffer = before + operand + after;
+        text = std::string_view(a.state.lineBuffer).substr(before.size(), operand.size());
+        break;
+      case 2:
+        sourceBuffer = before + operand + after + std::string("WW+W(WWWW)W WWWW").substr(0, karvelo::SOURCE_LINE_MARGIN);
+        a.state.sourceLine = std::string_view(sourceBuffer).substr(0, sourceBuffer.size() - karvelo::SOURCE_LINE_MARGIN);
+        a.state.lineInSource = true;
+        text = std::string_view(sourceBuffer).substr(before.size(), operand.size());
+        break;
+      default:
+        a.state.lineInSource = false;
+        a.state.lineBuffer = "L";
+        break;
+    }
     karvelo::SimpleValue simple;
     if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
     ++taken;
@@ -501,6 +527,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     EXPECT_EQ(shortcut.errors, descent.errors);
     EXPECT_EQ(shortcut.printed, descent.printed);
   }
+  a.state.lineInSource = false;
+  a.state.lineBuffer = "L";
   // Enough texts are simple, with and without forward references, for the
   // comparison to mean something.
   EXPECT_GT(taken, 4000);
