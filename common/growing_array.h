@@ -48,6 +48,14 @@ class GrowingArray {
     data_[size_++] = value;
   }
 
+  // Adds count values, left for the caller to write, and returns the first.
+  T* extend(size_t count) {
+    if (count > capacity_ - size_) grow(size_ + count);
+    T* added = data_ + size_;
+    size_ += count;
+    return added;
+  }
+
   void append(const T* values, size_t count) {
     if (count == 0) return;
     if (count > capacity_ - size_) grow(size_ + count);

@@ -127,9 +127,9 @@ SymbolTable::SymbolTable() = default;
   for (;;) {
     uint32_t entry = index_[slot];
     if (entry == 0) return slot;
-    const Entry& e = entries_[entry - 1];
-    if (e.hash == hash && e.nameLength == name.size() &&
-        sameName(names_.data() + e.nameStart, name.data(), name.size())) {
+    const uint32_t* record = records_.data() + (entry - 1);
+    if (record[HASH] == hash && record[LENGTH] == name.size() &&
+        sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
       return slot;
     }
     slot = (slot + 1) & mask;
@@ -137,62 +137,70 @@ SymbolTable::SymbolTable() = default;
 }
 
 int32_t* SymbolTable::find(std::string_view name) {
-  if (entries_.empty()) return nullptr;
+  if (count_ == 0) return nullptr;
   uint32_t hash = indexHash(name);
   uint32_t entry = index_[slotFor(name, hash)];
   if (entry == 0) return nullptr;
   lastFound_ = entry;
-  return &entries_[entry - 1].value;
+  return valueAt(entry - 1);
 }
 
 void SymbolTable::grow() {
   size_t size = index_.empty() ? 64 : index_.size() * 2;
   index_.assign(size, 0);
   size_t mask = size - 1;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    size_t slot = entries_[i].hash & mask;
+  for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
+    size_t slot = records_[record + HASH] & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = uint32_t(i + 1);
+    index_[slot] = uint32_t(record + 1);
   }
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
   if (lastFound_ != 0) {
-    Entry& last = entries_[lastFound_ - 1];
-    if (last.nameLength == name.size() && sameName(names_.data() + last.nameStart, name.data(), name.size())) {
+    const size_t last = lastFound_ - 1;
+    if (records_[last + LENGTH] == name.size() && sameName(nameAt(last), name.data(), name.size())) {
       inserted = false;
-      return &last.value;
+      return valueAt(last);
     }
   }
-  if ((entries_.size() + 1) * 2 > index_.size()) grow();
+  if ((count_ + 1) * 2 > index_.size()) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
   inserted = index_[slot] == 0;
   if (inserted) {
-    entries_.push_back(Entry{uint32_t(names_.size()), uint32_t(name.size()), value, hash});
-    names_.append(name.data(), name.size());
-    index_[slot] = uint32_t(entries_.size());
+    const size_t record = records_.size();
+    const size_t units = recordUnits(name.size());
+    uint32_t* added = records_.extend(units);
+    added[HASH] = hash;
+    added[VALUE] = uint32_t(value);
+    added[LENGTH] = uint32_t(name.size());
+    // The name, its last unit padded with zeros.
+    if (units > NAME) added[units - 1] = 0;
+    if (!name.empty()) std::memcpy(added + NAME, name.data(), name.size());
+    ++count_;
+    index_[slot] = uint32_t(record + 1);
   }
-  return &entries_[index_[slot] - 1].value;
+  return valueAt(index_[slot] - 1);
 }
 
 void SymbolTable::clear() {
-  if (!entries_.empty()) {
-    if (index_.size() > 4 * 64 && index_.size() > entries_.size() * 8) {
+  if (count_ != 0) {
+    if (index_.size() > 4 * 64 && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
       index_.assign(64, 0);
     } else {
       size_t mask = index_.size() - 1;
-      for (const Entry& entry : entries_) {
-        size_t slot = entry.hash & mask;
+      for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
+        size_t slot = records_[record + HASH] & mask;
         while (index_[slot] != 0) {
           index_[slot] = 0;
           slot = (slot + 1) & mask;
         }
       }
     }
-    entries_.clear();
-    names_.clear();
+    records_.clear();
+    count_ = 0;
     lastFound_ = 0;
   }
   pendingRefs.clear();
@@ -200,15 +208,19 @@ void SymbolTable::clear() {
 
 std::vector<Symbol> SymbolTable::chainOrder() const {
   std::vector<std::pair<int, size_t>> order;
-  order.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) order.emplace_back(symbolHash(nameOf(entries_[i])), i);
+  order.reserve(count_);
+  for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
+    order.emplace_back(symbolHash(nameOf(record)), record);
+  }
   // Chain by chain; within a chain the newest definition comes first.
   std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
     return x.first != y.first ? x.first < y.first : x.second > y.second;
   });
   std::vector<Symbol> symbols;
   symbols.reserve(order.size());
-  for (const auto& [bucket, i] : order) symbols.push_back(Symbol{nameOf(entries_[i]), entries_[i].value});
+  for (const auto& [bucket, record] : order) {
+    symbols.push_back(Symbol{nameOf(record), int32_t(records_[record + VALUE])});
+  }
   return symbols;
 }
 

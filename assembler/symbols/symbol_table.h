@@ -59,8 +59,8 @@ class SymbolTable {
   int32_t* findOrInsert(std::string_view name, int32_t value, bool& inserted);
   // Removes every label and every pending reference.
   void clear();
-  [[nodiscard]] bool empty() const { return entries_.empty(); }
-  [[nodiscard]] size_t size() const { return entries_.size(); }
+  [[nodiscard]] bool empty() const { return count_ == 0; }
+  [[nodiscard]] size_t size() const { return count_; }
   // The labels in chain order: chain 0 to 996, newest first within a chain.
   // The names stay valid until the table changes.
   [[nodiscard]] std::vector<Symbol> chainOrder() const;
@@ -72,26 +72,28 @@ class SymbolTable {
   std::vector<ForwardRef> pendingRefs;
 
  private:
-  // A label: its name in names_, its value and its index hash. Labels are
-  // kept this small because a program may define hundreds of thousands.
-  struct Entry {
-    uint32_t nameStart;
-    uint32_t nameLength;
-    int32_t value;
-    uint32_t hash;
-  };
+  // A label is a record in records_: its index hash, its value, the length
+  // of its name and the name itself, padded to whole units. Labels are kept
+  // this small because a program may define hundreds of thousands, and a
+  // lookup finds the name next to the value.
+  static constexpr size_t HASH = 0, VALUE = 1, LENGTH = 2, NAME = 3;
+  [[nodiscard]] static size_t recordUnits(size_t nameLength) { return NAME + (nameLength + 3) / 4; }
+  [[nodiscard]] const char* nameAt(size_t record) const {
+    return reinterpret_cast<const char*>(records_.data() + record + NAME);
+  }
+  [[nodiscard]] std::string_view nameOf(size_t record) const {
+    return std::string_view(nameAt(record), records_[record + LENGTH]);
+  }
+  [[nodiscard]] int32_t* valueAt(size_t record) { return reinterpret_cast<int32_t*>(&records_[record + VALUE]); }
 
   void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
-  [[nodiscard]] std::string_view nameOf(const Entry& entry) const {
-    return std::string_view(names_.data() + entry.nameStart, entry.nameLength);
-  }
 
-  common::GrowingArray<Entry> entries_;  // in order of definition
-  common::GrowingArray<char> names_;     // the names of all entries, one after another
-  std::vector<uint32_t> index_;  // 0 = free, otherwise entry number + 1
-  // The entry find found last (number + 1, 0 for none): "X = X+1" looks the
-  // same name up twice in a row.
+  common::GrowingArray<uint32_t> records_;  // in order of definition
+  size_t count_ = 0;                        // records in records_
+  std::vector<uint32_t> index_;             // 0 = free, otherwise record offset + 1
+  // The record find found last (offset + 1, 0 for none): "X = X+1" looks
+  // the same name up twice in a row.
   uint32_t lastFound_ = 0;
 };
 
