@@ -39,14 +39,15 @@ constexpr std::array<uint8_t, 256> DIGIT_VALUES = buildDigitValues();
 // How tightly a binary operator binds: & | ~ loosest, then + -, then * /.
 // The selectors < and > take the whole sum that follows them, so they give
 // way only to & | ~, a closing parenthesis and the end.
-int precedence(unsigned char op) {
-  switch (op) {
-    case '&': case '|': case '~': return 1;
-    case '+': case '-': return 2;
-    case '*': case '/': return 3;
-    default: return 0;
-  }
+constexpr std::array<uint8_t, 256> buildPrecedences() {
+  std::array<uint8_t, 256> levels{};
+  levels['&'] = levels['|'] = levels['~'] = 1;
+  levels['+'] = levels['-'] = 2;
+  levels['*'] = levels['/'] = 3;
+  return levels;
 }
+constexpr std::array<uint8_t, 256> PRECEDENCES = buildPrecedences();
+int precedence(unsigned char op) { return PRECEDENCES[op]; }
 
 constexpr unsigned char OPEN = '(';
 constexpr unsigned char NEGATE = 'n';
@@ -213,7 +214,9 @@ constexpr int MAX_CHAIN_DEPTH = 8;
 bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span, int depth,
                      SimpleValue& result, int32_t& value);
 
-template <bool Nested>
+// With InlineLevels, the chains in parentheses that many levels deep are
+// read in line, and only deeper ones by a call.
+template <bool Nested, int InlineLevels = 0>
 [[gnu::always_inline]] inline bool readChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
                                              int depth, SimpleValue& result, int32_t& value) {
   const unsigned char* const end = span.end;
@@ -229,7 +232,12 @@ template <bool Nested>
   for (;;) {
     int32_t v;
     if (Nested && *p == '(') {
-      if (depth == MAX_CHAIN_DEPTH || ++p == end || !readNestedChain(s, p, span, depth + 1, result, v)) return false;
+      if (depth == MAX_CHAIN_DEPTH || ++p == end) return false;
+      if constexpr (InlineLevels > 0) {
+        if (!readChain<true, InlineLevels - 1>(s, p, span, depth + 1, result, v)) return false;
+      } else {
+        if (!readNestedChain(s, p, span, depth + 1, result, v)) return false;
+      }
       ++p;  // past its closing parenthesis
     } else if (!readTerm(s, p, span, result, v)) {
       return false;
@@ -252,6 +260,13 @@ template <bool Nested>
 [[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
                                        int depth, SimpleValue& result, int32_t& value) {
   return readChain<true>(s, p, span, depth, result, value);
+}
+
+// A chain with parentheses from its start: the first level of them, by far
+// the most common, is read in line.
+[[gnu::noinline]] bool readChainWithParentheses(const AssemblerState& s, const unsigned char*& p, const Span& span,
+                                                SimpleValue& result, int32_t& value) {
+  return readChain<true, 1>(s, p, span, 0, result, value);
 }
 
 // The operator-stack evaluation of any simple operand (kept apart so that
@@ -369,7 +384,7 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   }
   if (*begin == '(' || std::memchr(begin, '(', text.size())) {
     p = begin;
-    if (readNestedChain(s, p, span, 0, result, result.value)) return true;
+    if (readChainWithParentheses(s, p, span, result, result.value)) return true;
     result = SimpleValue();
   }
   return evaluateWithStack(s, text, span, result);
