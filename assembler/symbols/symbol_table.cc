@@ -65,6 +65,11 @@ uint64_t load32(const char* p) {
   return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
+// The index of a table starts this large: a small table then rarely has two
+// names that want the same slot, whose lookups would take branches that are
+// hard to guess.
+constexpr size_t INDEX_START = 256;
+
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
 constexpr int64_t TABLE_CHARGE = int64_t(SYMBOL_BUCKETS) * int64_t(sizeof(void*)) + int64_t(sizeof(SymbolTable));
@@ -146,7 +151,7 @@ int32_t* SymbolTable::find(std::string_view name) {
 }
 
 void SymbolTable::grow() {
-  size_t size = index_.empty() ? 64 : index_.size() * 2;
+  size_t size = index_.empty() ? INDEX_START : index_.size() * 2;
   index_.assign(size, 0);
   size_t mask = size - 1;
   for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
@@ -186,9 +191,9 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
 
 void SymbolTable::clear() {
   if (count_ != 0) {
-    if (index_.size() > 4 * 64 && index_.size() > count_ * 8) {
+    if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
-      index_.assign(64, 0);
+      index_.assign(INDEX_START, 0);
     } else {
       size_t mask = index_.size() - 1;
       for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
