@@ -32,6 +32,7 @@ bool DosTextReader::fill() {
   nextCtrlZ_ = findByte(buffer_.get(), 0, len_, 26);
   nextStop_[0] = findByte(buffer_.get(), 0, len_, stopByte_[0]);
   nextStop_[1] = findByte(buffer_.get(), 0, len_, stopByte_[1]);
+  plainEnd_ = 0;
   return len_ > 0;
 }
 
@@ -67,6 +68,7 @@ bool DosTextReader::seek(int64_t offset) {
   nextCr_ = 0;
   nextCtrlZ_ = 0;
   nextStop_[0] = nextStop_[1] = 0;
+  plainEnd_ = 0;
   return true;
 }
 

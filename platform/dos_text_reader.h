@@ -75,6 +75,7 @@ class DosTextReader {
     stopByte_[0] = first;
     stopByte_[1] = second;
     nextStop_[0] = nextStop_[1] = 0;
+    plainEnd_ = 0;
   }
 
   // The text of the buffer not read yet, for a caller that finds its lines
@@ -83,14 +84,8 @@ class DosTextReader {
   // as it stands; the READ_AHEAD bytes after the whole text may be read as
   // well. Valid until the next read.
   const unsigned char* unreadText(size_t& plain) {
-    for (int k = 0; k < 2; ++k) {
-      // (Found again only once the reader has gone past it.)
-      if (nextStop_[k] < pos_) nextStop_[k] = findNext(stopByte_[k], pos_);
-    }
-    size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
-    if (nextStop_[0] < stop) stop = nextStop_[0];
-    if (nextStop_[1] < stop) stop = nextStop_[1];
-    plain = stop > pos_ ? stop - pos_ : 0;
+    if (plainEnd_ <= pos_) findPlainEnd();
+    plain = plainEnd_ > pos_ ? plainEnd_ - pos_ : 0;
     return buffer_.get() + pos_;
   }
   // Moves past n bytes of the plain text unreadText gave.
@@ -105,6 +100,17 @@ class DosTextReader {
 
  private:
   bool fill();
+  // Sets plainEnd_ from the next carriage return, Ctrl-Z and stop bytes.
+  void findPlainEnd() {
+    for (int k = 0; k < 2; ++k) {
+      // (Found again only once the reader has gone past it.)
+      if (nextStop_[k] < pos_) nextStop_[k] = findNext(stopByte_[k], pos_);
+    }
+    size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
+    if (nextStop_[0] < stop) stop = nextStop_[0];
+    if (nextStop_[1] < stop) stop = nextStop_[1];
+    plainEnd_ = stop;
+  }
   // Offset of the first line feed in data[0, size), or size; the READ_AHEAD
   // bytes after the text let the search go sixteen bytes at a time.
   static size_t findLineFeed(const unsigned char* data, size_t size) {
@@ -141,6 +147,10 @@ class DosTextReader {
   size_t nextCtrlZ_ = 0;  // index of the first Ctrl-Z in the buffer, or len_
   unsigned char stopByte_[2] = {'\r', '\r'};
   size_t nextStop_[2] = {0, 0};  // index of the next of each stop byte in the buffer, or len_
+  // The least of the four above as last found. Those only move on (until the
+  // buffer is filled again), so it is never past the true one; it is found
+  // again once the reader reaches it.
+  size_t plainEnd_ = 0;
 };
 
 }  // namespace platform
