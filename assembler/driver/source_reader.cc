@@ -117,12 +117,34 @@ bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, Scanne
   }
 }
 
+// The rest of scanLine for a line with no line feed, semicolon or quote in
+// its first LINE_BITS bytes.
+bool scanLongLine(const unsigned char* text, size_t plain, ScannedLine& line) {
+  const __m128i lineFeed = _mm_set1_epi8('\n'), semicolon = _mm_set1_epi8(';'), quote = _mm_set1_epi8('"');
+  for (size_t c = LINE_BITS;; c += 16) {
+    if (c >= plain) return false;
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
+    const unsigned hits = unsigned(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(x, lineFeed), _mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, quote)))));
+    if (hits == 0) continue;
+    const size_t at = c + size_t(__builtin_ctz(hits));
+    if (text[at] == '"') return false;
+    line.kept = at;
+    if (text[at] == '\n') {
+      line.size = at;
+      return at < plain;
+    }
+    // (No line feed comes before the semicolon in its sixteen bytes.)
+    return findCommentEnd(text, plain, c, line);
+  }
+}
+
 // Finds the line at text, of which plain bytes may be taken as they stand and
 // READ_AHEAD more may be read, when its line feed lies within the plain bytes
 // and it needs no more work than cutting its comment: no quote before the
-// comment, and a comment or the end within LINE_BITS bytes. False for any
-// other line. (The plain bytes hold no NUL or DEL: the reader stops them
-// before those.)
+// comment. False for any other line. (The plain bytes hold no NUL or DEL: the
+// reader stops them before those.) The blank bits cover the first LINE_BITS
+// bytes only.
 [[gnu::always_inline]] inline bool scanLine(const unsigned char* text, size_t plain, ScannedLine& line) {
   if (plain == 0) return false;
   if (text[0] == '\n') {
@@ -140,7 +162,12 @@ bool findCommentEnd(const unsigned char* text, size_t plain, size_t from, Scanne
   uint64_t specials = 0;
   size_t c = 0;
   for (;; c += 16) {
-    if (c == LINE_BITS || c >= plain) return false;
+    if (c >= plain) return false;
+    if (c == LINE_BITS) {
+      if (!scanLongLine(text, plain, line)) return false;
+      line.blank = blanks;
+      return true;
+    }
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + c));
     uint64_t lf = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lineFeed)));
     uint64_t bl = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, tab))));
@@ -245,8 +272,10 @@ bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
       s.lineInSource = true;
       if (kept == 0) {
         split = StatementView{s.sourceLine, s.sourceLine, s.sourceLine};
-      } else {
+      } else if (kept < LINE_BITS) {
         split = splitByBlanks(text, kept, scanned.blank);
+      } else {
+        split = splitLine(s.sourceLine);
       }
       return true;
     }

@@ -27,7 +27,7 @@ struct IncludeFrame {
 
 // Reads the next line, comments removed, as the current line (see
 // currentLine) and counts it; at the end of the file the line is " EOF". For
-// most short lines split is set to the fields of the line as splitLine finds
+// most lines split is set to the fields of the line as splitLine finds
 // them, and the result is true; otherwise split is left alone and the result
 // is false. With skipEmpty, lines that are empty once their comment is gone
 // are passed over (and counted) where that is cheap, as a caller that skips
