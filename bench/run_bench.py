@@ -155,24 +155,17 @@ def first_error(log_path):
     return lines[-1][:60] if lines else ""
 
 
-def on_processor(cpu):
-    """A preexec_fn that keeps a child (and its own children) on one processor,
-    or None when there is no choice to make."""
-    if cpu is None:
-        return None
-    return lambda: os.sched_setaffinity(0, {cpu})
-
-
-def time_runs(argv, cwd, runs, json_path, cpu=None):
-    """Median material: a warm-up, then runs timed runs, on processor cpu when
-    one is given. Uses hyperfine when it is installed; returns the list of run
-    times in seconds, or None if a run failed."""
+def time_runs(argv, cwd, runs, json_path):
+    """Median material: a warm-up, then runs timed runs, on the processors the
+    runner itself may use (the children inherit them). Uses hyperfine when it
+    is installed; returns the list of run times in seconds, or None if a run
+    failed."""
     hyperfine = shutil.which("hyperfine")
     if hyperfine:
         cmd = [hyperfine, "-N", "--style", "none", "--warmup", "1", "--runs", str(runs),
                "--export-json", json_path, shlex.join(argv)]
         done = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, preexec_fn=on_processor(cpu))
+                              stderr=subprocess.DEVNULL)
         if done.returncode != 0:
             return None
         with open(json_path) as f:
@@ -181,8 +174,7 @@ def time_runs(argv, cwd, runs, json_path, cpu=None):
     for k in range(runs + 1):
         start = time.perf_counter()
         done = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                              preexec_fn=on_processor(cpu))
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if done.returncode != 0:
             return None
         if k:
@@ -270,7 +262,7 @@ def time_in_rounds(results, cwd, args):
             for r in timed[turn:] + timed[:turn]:
                 keep_busy(WARM_UP_SECONDS)
                 argv = r.tool.command(args.bin)
-                times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"), cpu)
+                times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
                 if times is None:
                     r.status, r.reason = "failed", "failed while being timed"
                     timed.remove(r)
