@@ -59,6 +59,11 @@ bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
       return true;
     }
   }
+  if (st.operation.size() == 1 && st.operation[0] == '=') {
+    // By far the most common directive.
+    setEquate(a, st.label, st.operand);
+    return true;
+  }
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   if (row >= 0) {
     const DirectiveEntry& entry = directiveTable[size_t(row)];

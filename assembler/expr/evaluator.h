@@ -23,7 +23,7 @@ namespace karvelo {
 // global label, or LOCAL_FORWARD when it used only undefined local labels.
 // Reports its own errors. (Inline: most operands are simple, and most of
 // those use no forward reference.)
-[[nodiscard]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
+[[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
   SimpleValue simple;
   if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);

@@ -17,17 +17,9 @@ namespace {
 constexpr uint64_t CASE_BITS = 0x2020202020202020ull;
 uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
 
-uint64_t load64(const char* p) {
-  uint64_t x;
-  std::memcpy(&x, p, 8);
-  return x;
-}
-
-uint64_t load32(const char* p) {
-  uint32_t x;
-  std::memcpy(&x, p, 4);
-  return x;
-}
+using detail::load32;
+using detail::load64;
+using detail::sameName;
 
 [[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
   constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
@@ -47,22 +39,6 @@ uint64_t load32(const char* p) {
     h = (h ^ foldLetters(chunk)) * MULTIPLIER;
   }
   return uint32_t(h ^ (h >> 32));
-}
-
-// Equality of two names of n bytes ignoring the case of the ASCII letters;
-// names that are written alike, the usual case, are compared a few bytes at
-// a time.
-[[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
-  if (n >= 8) {
-    bool alike = load64(x) == load64(y);
-    for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
-    if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
-  } else if (n >= 4) {
-    if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
-  } else if (n == 0 || std::memcmp(x, y, n) == 0) {  // (an empty table's names may be null)
-    return true;
-  }
-  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
 // The index of a table starts this large: a small table then rarely has two
@@ -162,12 +138,9 @@ void SymbolTable::grow() {
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
-  if (lastFound_ != 0) {
-    const size_t last = lastFound_ - 1;
-    if (records_[last + LENGTH] == name.size() && sameName(nameAt(last), name.data(), name.size())) {
-      inserted = false;
-      return valueAt(last);
-    }
+  if (int32_t* last = lastFoundIf(name)) {
+    inserted = false;
+    return last;
   }
   if ((count_ + 1) * 2 > index_.size()) grow();
   uint32_t hash = indexHash(name);
@@ -257,6 +230,10 @@ void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t 
 }
 
 void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+  if (int32_t* last = table.lastFoundIf(name)) {
+    *last = value;
+    return;
+  }
   bool inserted;
   int32_t* stored = table.findOrInsert(name, value, inserted);
   if (!inserted) {

@@ -10,17 +10,51 @@
 // costs work in proportion to what it holds, not to its 997 chains.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "assembler/driver/assembler_state.h"
+#include "common/ascii_case.h"
 #include "common/growing_array.h"
 
 namespace karvelo {
 
 inline constexpr int SYMBOL_BUCKETS = 997;
+
+namespace detail {
+
+[[gnu::always_inline]] inline uint64_t load64(const char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+[[gnu::always_inline]] inline uint64_t load32(const char* p) {
+  uint32_t x;
+  std::memcpy(&x, p, 4);
+  return x;
+}
+
+// Equality of two names of n bytes ignoring the case of the ASCII letters;
+// names that are written alike, the usual case, are compared a few bytes at
+// a time.
+[[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
+  if (n >= 8) {
+    bool alike = load64(x) == load64(y);
+    for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
+    if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
+  } else if (n >= 4) {
+    if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
+  } else if (n == 0 || std::memcmp(x, y, n) == 0) {  // (an empty table's names may be null)
+    return true;
+  }
+  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
+}
+
+}  // namespace detail
 
 enum PatchKind : int16_t {
   PatchLow = 1,     // one byte: bits 0 to 7 of the value
@@ -57,6 +91,16 @@ class SymbolTable {
   // The value stored under name; a name not in the table yet is entered with
   // value first, and inserted tells which happened.
   int32_t* findOrInsert(std::string_view name, int32_t value, bool& inserted);
+  // The value of the label find found last when that label is name, the
+  // usual case of "X = X+1"; null otherwise.
+  [[nodiscard]] int32_t* lastFoundIf(std::string_view name) {
+    if (lastFound_ == 0) return nullptr;
+    const size_t last = lastFound_ - 1;
+    if (records_[last + LENGTH] != name.size() || !detail::sameName(nameAt(last), name.data(), name.size())) {
+      return nullptr;
+    }
+    return valueAt(last);
+  }
   // Removes every label and every pending reference.
   void clear();
   [[nodiscard]] bool empty() const { return count_ == 0; }
