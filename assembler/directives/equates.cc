@@ -17,7 +17,7 @@ namespace {
 
 // The value of an equate's operand. A forward reference is reported, and the
 // marker itself is what the label receives.
-int32_t equateValue(Assembler& a, std::string_view operand) {
+[[gnu::always_inline]] inline int32_t equateValue(Assembler& a, std::string_view operand) {
   int32_t value = evaluateExpression(a, operand);
   if (isForward(value)) reportError(a, FORWARD_IN_EQUATE);
   return value;

@@ -14,7 +14,6 @@ namespace {
 // limit and message.
 constexpr int MAX_PENDING = 64;
 
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
 bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
@@ -132,46 +131,60 @@ struct Span {
   return i;
 }
 
+// What a term starts with, by its first character.
+enum TermKind : uint8_t { NO_TERM, LABEL_TERM, DECIMAL_TERM, HEX_TERM, BINARY_TERM, LOCAL_TERM, STAR_TERM };
+constexpr std::array<uint8_t, 256> buildTermKinds() {
+  std::array<uint8_t, 256> kinds{};
+  for (size_t c = 0; c < 256; ++c) {
+    if (c >= '0' && c <= '9') {
+      kinds[c] = DECIMAL_TERM;
+    } else if (WORD_CHARACTERS[c]) {
+      kinds[c] = LABEL_TERM;
+    }
+  }
+  kinds['$'] = HEX_TERM;
+  kinds['%'] = BINARY_TERM;
+  kinds['!'] = LOCAL_TERM;
+  kinds['*'] = STAR_TERM;
+  return kinds;
+}
+constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
+
+// The label whose name starts at p, in table; false when there is no name.
+[[gnu::always_inline]] inline bool readLabel(SymbolTable* table, const unsigned char*& p, const Span& span,
+                                             bool& forward, int32_t& value) {
+  const unsigned char* const word = p;
+  p = word + scanWord(word, span);
+  if (p == word) return false;
+  value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), forward);
+  return true;
+}
+
 // Reads the term at p (not at end): a number, a label or "*"; false when
 // there is none there.
 [[gnu::always_inline]] inline bool readTerm(const AssemblerState& s, const unsigned char*& p, const Span& span,
                                             SimpleValue& result, int32_t& value) {
-  const unsigned char* const end = span.end;
-  const unsigned char c = *p;
-  if (c == '*') {
-    value = s.locationCounter;
-    ++p;
-    return true;
+  const unsigned kind = TERM_KINDS[*p];
+  // (Labels and decimal numbers first: most terms are one of them.)
+  if (kind == LABEL_TERM) return readLabel(s.globalSymbols.get(), p, span, result.usedGlobalForward, value);
+  if (kind == DECIMAL_TERM) return readNumber(p, span.end, s.radix, value);
+  switch (kind) {
+    case HEX_TERM:
+      ++p;
+      return readNumber(p, span.end, 16, value);
+    case BINARY_TERM:
+      ++p;
+      return readNumber(p, span.end, 2, value);
+    case LOCAL_TERM:
+      ++p;
+      return readLabel(s.localSymbols.get(), p, span, result.usedLocalForward, value);
+    case STAR_TERM:
+      value = s.locationCounter;
+      ++p;
+      return true;
+    default:
+      return false;
   }
-  int base = 0;
-  SymbolTable* table = nullptr;
-  bool* forward = &result.usedGlobalForward;
-  const unsigned char* word = p;
-  if (isDigit(c)) {
-    base = s.radix;
-  } else if (c == '$') {
-    base = 16;
-    ++word;
-  } else if (c == '%') {
-    base = 2;
-    ++word;
-  } else if (c == '!') {
-    table = s.localSymbols.get();
-    forward = &result.usedLocalForward;
-    ++word;
-  } else if (WORD_CHARACTERS[c]) {
-    table = s.globalSymbols.get();
-  } else {
-    return false;
-  }
-  if (base != 0) {
-    p = word;
-    return readNumber(p, end, base, value);
-  }
-  p = word + scanWord(word, span);
-  if (p == word) return false;
-  value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), *forward);
-  return true;
 }
 
 // total op v into total (v alone for the first term, op 0); false for a

@@ -119,8 +119,22 @@ SymbolTable::SymbolTable() = default;
 
 int32_t* SymbolTable::find(std::string_view name) {
   if (count_ == 0) return nullptr;
-  uint32_t hash = indexHash(name);
-  uint32_t entry = index_[slotFor(name, hash)];
+  const uint32_t hash = indexHash(name);
+  // Most names are found in their own slot, written as they were defined:
+  // that is looked at first, without anything that would need a call.
+  const uint32_t entry = index_[hash & (index_.size() - 1)];
+  if (entry == 0) return nullptr;
+  const uint32_t* record = records_.data() + (entry - 1);
+  if (record[HASH] == hash && record[LENGTH] == name.size() &&
+      detail::sameBytes(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+    lastFound_ = entry;
+    return valueAt(entry - 1);
+  }
+  return findFurther(name, hash);
+}
+
+int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
+  const uint32_t entry = index_[slotFor(name, hash)];
   if (entry == 0) return nullptr;
   lastFound_ = entry;
   return valueAt(entry - 1);

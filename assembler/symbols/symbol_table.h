@@ -38,20 +38,24 @@ namespace detail {
   return x;
 }
 
+// Equality of the n bytes at x and y, a few at a time.
+[[gnu::always_inline]] inline bool sameBytes(const char* x, const char* y, size_t n) {
+  if (n >= 8) {
+    bool alike = load64(x) == load64(y);
+    for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
+    return alike && load64(x + n - 8) == load64(y + n - 8);
+  }
+  if (n >= 4) return load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4);
+  bool alike = true;
+  for (size_t i = 0; i < n; ++i) alike &= x[i] == y[i];
+  return alike;
+}
+
 // Equality of two names of n bytes ignoring the case of the ASCII letters;
 // names that are written alike, the usual case, are compared a few bytes at
 // a time.
 [[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
-  if (n >= 8) {
-    bool alike = load64(x) == load64(y);
-    for (size_t i = 8; i + 8 < n; i += 8) alike &= load64(x + i) == load64(y + i);
-    if (alike && load64(x + n - 8) == load64(y + n - 8)) return true;
-  } else if (n >= 4) {
-    if (load32(x) == load32(y) && load32(x + n - 4) == load32(y + n - 4)) return true;
-  } else if (n == 0 || std::memcmp(x, y, n) == 0) {  // (an empty table's names may be null)
-    return true;
-  }
-  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
+  return sameBytes(x, y, n) || common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
 }  // namespace detail
@@ -132,6 +136,8 @@ class SymbolTable {
 
   void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
+  // The rest of find, past the slot the hash points to.
+  [[gnu::noinline]] int32_t* findFurther(std::string_view name, uint32_t hash);
 
   common::GrowingArray<uint32_t> records_;  // in order of definition
   size_t count_ = 0;                        // records in records_
