@@ -105,13 +105,23 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  for (int file = 0; file < 6; ++file) {
+  // (The last files have Unix line ends only and runs of empty lines, some
+  // of them long comments, which the reader passes over in bulk.)
+  const std::vector<std::string> emptyLines = {"", ";", "; a comment", "*", "* a \"quoted\" remark",
+                                               "; " + std::string(100, 'c'), "*;"};
+  for (int file = 0; file < 9; ++file) {
+    const bool unixEnds = file >= 6;
     std::string data;
     while (data.size() < 200000) {
+      if (unixEnds && next() % 2 == 0) {
+        data += emptyLines[next() % emptyLines.size()];
+        data += '\n';
+        continue;
+      }
       size_t count = next() % 6;
       for (size_t i = 0; i < count; ++i) data += pieces[next() % pieces.size()];
       if (next() % 500 == 0) data += std::string(70000, 'L');  // a line longer than a buffer fill
-      data += endings[next() % endings.size()];
+      data += unixEnds ? "\n" : endings[next() % endings.size()];
     }
     if (file % 3 == 1) data += "TAIL WITHOUT LINE END";
     if (file % 3 == 2) data.insert(150000 + file, "\x1a");
