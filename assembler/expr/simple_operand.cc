@@ -219,67 +219,63 @@ constexpr int MAX_CHAIN_DEPTH = 8;
 // Most operands are a lone term or a few terms joined by operators that bind
 // alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks and
 // no prefix but one selector in front: read left to right, they need no
-// operator stack. With Nested, a term may also be such a chain in
-// parentheses ("(X+2)&15"); the plain chains, by far the most common, are
-// cheaper without that. Reads the chain at p (not at end) up to the end, or
-// up to its closing parenthesis when nested, into value; false for anything
-// else (result may then hold part of the work).
-bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span, int depth,
-                     SimpleValue& result, int32_t& value);
-
-// With InlineLevels, the chains in parentheses that many levels deep are
-// read in line, and only deeper ones by a call.
-template <bool Nested, int InlineLevels = 0>
-[[gnu::always_inline]] inline bool readChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
-                                             int depth, SimpleValue& result, int32_t& value) {
+// operator stack. A term may also be such a chain in parentheses
+// ("(X+2)&15"), whose outer chain waits on a small stack meanwhile. Reads the
+// chains at p (not at end) up to the end into value; false for anything else
+// (result may then hold part of the work).
+bool readChains(const AssemblerState& s, const unsigned char* p, const Span& span, SimpleValue& result,
+                int32_t& value) {
+  struct Waiting {
+    int32_t total;
+    unsigned char op, level, selector;
+  };
+  Waiting waiting[MAX_CHAIN_DEPTH];
+  int depth = 0;
   const unsigned char* const end = span.end;
   int32_t total = 0;
-  unsigned char op = 0;  // the operator before this term; none before the first
-  int level = 0;         // how tightly the operators of the chain bind
-  // A selector in front takes the whole chain, unless & | or ~ end its reach.
-  unsigned char selector = 0;
-  if (*p == '<' || *p == '>') {
-    selector = selectorFor(s, *p);
-    if (++p == end) return false;
-  }
+  unsigned char op = 0;        // the operator before this term; none before the first
+  unsigned char level = 0;     // how tightly the operators of the chain bind
+  unsigned char selector = 0;  // takes the whole chain, unless & | or ~ end its reach
   for (;;) {
-    int32_t v;
-    if (Nested && *p == '(') {
-      if (depth == MAX_CHAIN_DEPTH || ++p == end) return false;
-      if constexpr (InlineLevels > 0) {
-        if (!readChain<true, InlineLevels - 1>(s, p, span, depth + 1, result, v)) return false;
-      } else {
-        if (!readNestedChain(s, p, span, depth + 1, result, v)) return false;
+    // The start of a chain: a selector may stand in front.
+    if (*p == '<' || *p == '>') {
+      selector = selectorFor(s, *p);
+      if (++p == end) return false;
+    }
+    for (;;) {
+      int32_t v;
+      if (*p == '(') {
+        if (depth == MAX_CHAIN_DEPTH || ++p == end) return false;
+        waiting[depth++] = Waiting{total, op, level, selector};
+        total = 0;
+        op = level = selector = 0;
+        break;
       }
-      ++p;  // past its closing parenthesis
-    } else if (!readTerm(s, p, span, result, v)) {
-      return false;
+      if (!readTerm(s, p, span, result, v)) return false;
+      if (!join(op, total, v)) return false;
+      // Closing parentheses end the chains they close.
+      while (p != end && *p == ')') {
+        if (depth == 0) return false;  // a stray one: the full evaluator's to report
+        v = select(total, selector);
+        ++p;
+        const Waiting& outer = waiting[--depth];
+        total = outer.total;
+        op = outer.op;
+        level = outer.level;
+        selector = outer.selector;
+        if (!join(op, total, v)) return false;
+      }
+      if (p == end) {
+        if (depth != 0) return false;  // an unclosed one
+        value = select(total, selector);
+        return true;
+      }
+      op = *p++;
+      const int binds = precedence(op);
+      if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
+      level = (unsigned char)binds;
     }
-    if (!join(op, total, v)) return false;
-    if (p == end || (Nested && *p == ')')) {
-      // An unclosed or a stray parenthesis is the full evaluator's to report.
-      if (p == end ? depth != 0 : depth == 0) return false;
-      value = select(total, selector);
-      return true;
-    }
-    op = *p++;
-    const int binds = precedence(op);
-    if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
-    level = binds;
   }
-}
-
-// readChain with parentheses, out of line (it calls itself for them).
-[[gnu::noinline]] bool readNestedChain(const AssemblerState& s, const unsigned char*& p, const Span& span,
-                                       int depth, SimpleValue& result, int32_t& value) {
-  return readChain<true>(s, p, span, depth, result, value);
-}
-
-// A chain with parentheses from its start: the first level of them, by far
-// the most common, is read in line.
-[[gnu::noinline]] bool readChainWithParentheses(const AssemblerState& s, const unsigned char*& p, const Span& span,
-                                                SimpleValue& result, int32_t& value) {
-  return readChain<true, 1>(s, p, span, 0, result, value);
 }
 
 // The operator-stack evaluation of any simple operand (kept apart so that
@@ -389,17 +385,8 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const Span span = spanOf(s, text);
-  // (A plain chain cannot start with a parenthesis.)
-  const unsigned char* p = begin;
-  if (*begin != '(') {
-    if (readChain<false>(s, p, span, 0, result, result.value)) return true;
-    result = SimpleValue();
-  }
-  if (*begin == '(' || std::memchr(begin, '(', text.size())) {
-    p = begin;
-    if (readChainWithParentheses(s, p, span, result, result.value)) return true;
-    result = SimpleValue();
-  }
+  if (readChains(s, begin, span, result, result.value)) return true;
+  result = SimpleValue();
   return evaluateWithStack(s, text, span, result);
 }
 
