@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "assembler/directives/equates.h"
 #include "assembler/directives/repetition.h"
 #include "assembler/driver/diagnostics.h"
 #include "assembler/driver/messages.h"
@@ -25,6 +26,15 @@ namespace {
 constexpr const char* PROGRAM_VERSION = "KARVELO V1.0";
 constexpr const char* AUTHOR = "the KARVELO developers";
 constexpr const char* RELEASE_DATE = "29 Apr 1992";
+
+// An assignment ("label = operand") that runs straight away, as
+// processPlainStatement would run it: nothing special is going on and "="
+// names no macro. (Assignments are the most common statements after
+// instructions.)
+[[gnu::always_inline]] inline bool isPlainAssignment(const AssemblerState& s, std::string_view operation) {
+  return operation.size() == 1 && operation[0] == '=' && s.definingMacro == 0 && s.skipDepth == 0 &&
+         s.repeatCount == 1 && surelyNoMacro(*s.macroTable, operation);
+}
 
 // Everything from opening the tables to the symbol file; runAssembly wraps it
 // so that a fatal stop ends the run cleanly.
@@ -88,6 +98,8 @@ void assemble(Assembler& a) {
     if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
         common::foldAscii(op[2]) == 'F') {
       leaveSource(a);
+    } else if (isPlainAssignment(s, op)) {
+      setEquate(a, label, view.operand);
     } else if (!processPlainStatement(a, view)) {
       copyStatement(view, statement);
       processStatement(a, statement);
