@@ -106,12 +106,13 @@ SymbolTable::SymbolTable() = default;
   size_t mask = index_.size() - 1;
   size_t slot = hash & mask;
   for (;;) {
-    uint32_t entry = index_[slot];
+    const uint64_t entry = index_[slot];
     if (entry == 0) return slot;
-    const uint32_t* record = records_.data() + (entry - 1);
-    if (record[HASH] == hash && record[LENGTH] == name.size() &&
-        sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
-      return slot;
+    if (hashOf(entry) == hash) {
+      const uint32_t* record = records_.data() + recordOf(entry);
+      if (record[LENGTH] == name.size() && sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+        return slot;
+      }
     }
     slot = (slot + 1) & mask;
   }
@@ -122,22 +123,25 @@ int32_t* SymbolTable::find(std::string_view name) {
   const uint32_t hash = indexHash(name);
   // Most names are found in their own slot, written as they were defined:
   // that is looked at first, without anything that would need a call.
-  const uint32_t entry = index_[hash & (index_.size() - 1)];
+  const uint64_t entry = index_[hash & (index_.size() - 1)];
   if (entry == 0) return nullptr;
-  const uint32_t* record = records_.data() + (entry - 1);
-  if (record[HASH] == hash && record[LENGTH] == name.size() &&
-      detail::sameBytes(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
-    lastFound_ = entry;
-    return valueAt(entry - 1);
+  if (hashOf(entry) == hash) {
+    const size_t at = recordOf(entry);
+    const uint32_t* record = records_.data() + at;
+    if (record[LENGTH] == name.size() &&
+        detail::sameBytes(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+      lastFound_ = uint32_t(at + 1);
+      return valueAt(at);
+    }
   }
   return findFurther(name, hash);
 }
 
 int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
-  const uint32_t entry = index_[slotFor(name, hash)];
+  const uint64_t entry = index_[slotFor(name, hash)];
   if (entry == 0) return nullptr;
-  lastFound_ = entry;
-  return valueAt(entry - 1);
+  lastFound_ = uint32_t(recordOf(entry) + 1);
+  return valueAt(recordOf(entry));
 }
 
 void SymbolTable::grow() {
@@ -147,7 +151,7 @@ void SymbolTable::grow() {
   for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
     size_t slot = records_[record + HASH] & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = uint32_t(record + 1);
+    index_[slot] = entryFor(records_[record + HASH], record);
   }
 }
 
@@ -156,7 +160,7 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     inserted = false;
     return last;
   }
-  if ((count_ + 1) * 2 > index_.size()) grow();
+  if ((count_ + 1) * 4 > index_.size() * 3) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
   inserted = index_[slot] == 0;
@@ -171,9 +175,9 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     if (units > NAME) added[units - 1] = 0;
     if (!name.empty()) std::memcpy(added + NAME, name.data(), name.size());
     ++count_;
-    index_[slot] = uint32_t(record + 1);
+    index_[slot] = entryFor(hash, record);
   }
-  return valueAt(index_[slot] - 1);
+  return valueAt(recordOf(index_[slot]));
 }
 
 void SymbolTable::clear() {

@@ -141,7 +141,15 @@ class SymbolTable {
 
   common::GrowingArray<uint32_t> records_;  // in order of definition
   size_t count_ = 0;                        // records in records_
-  std::vector<uint32_t> index_;             // 0 = free, otherwise record offset + 1
+  // 0 = free, otherwise a record's index hash (high half) and its offset + 1
+  // (low half): a probe passes over the names of other hashes without
+  // looking at their records, which a large table has to fetch from memory.
+  std::vector<uint64_t> index_;
+  [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
+    return uint64_t(hash) << 32 | uint64_t(record + 1);
+  }
+  [[nodiscard]] static uint32_t hashOf(uint64_t entry) { return uint32_t(entry >> 32); }
+  [[nodiscard]] static size_t recordOf(uint64_t entry) { return size_t(uint32_t(entry)) - 1; }
   // The record find found last (offset + 1, 0 for none): "X = X+1" looks
   // the same name up twice in a row.
   uint32_t lastFound_ = 0;
