@@ -11,15 +11,15 @@ namespace karvelo {
 
 namespace {
 
+using detail::load32;
+using detail::load64;
+using detail::sameName;
+
 // The index hash, over eight bytes at a time. Setting bit 5 of every byte
 // makes the capitals and small letters alike (and a few other pairs, which
 // only costs the odd extra comparison).
 constexpr uint64_t CASE_BITS = 0x2020202020202020ull;
 uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
-
-using detail::load32;
-using detail::load64;
-using detail::sameName;
 
 [[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
   constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
@@ -110,7 +110,8 @@ SymbolTable::SymbolTable() = default;
     if (entry == 0) return slot;
     if (hashOf(entry) == hash) {
       const uint32_t* record = records_.data() + recordOf(entry);
-      if (record[LENGTH] == name.size() && sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+      if (record[LENGTH] == name.size() &&
+          sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
         return slot;
       }
     }

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "assembler/driver/assembler_state.h"
 #include "assembler/symbols/symbol_table.h"
@@ -69,6 +71,68 @@ TEST(SymbolTable, NamesDifferingOutsideTheLettersStayApart) {
   EXPECT_EQ(*table.find("x`"), 2);
   table.findOrInsert("a_b", 99, inserted);
   EXPECT_FALSE(inserted);
+}
+
+// Many names through several growths of the index, looked up in any case,
+// present or not, and the table emptied and filled again: what a map of the
+// folded names holds.
+TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
+  karvelo::SymbolTable table;
+  uint32_t seed = 1992;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.?";
+  auto randomName = [&] {
+    std::string name;
+    const size_t length = 1 + next() % (next() % 4 == 0 ? 40 : 12);
+    for (size_t i = 0; i < length; ++i) name += letters[next() % letters.size()];
+    return name;
+  };
+  auto folded = [](std::string name) {
+    for (char& c : name) c = char(common::foldAscii(c));
+    return name;
+  };
+  auto otherCase = [&](std::string name) {
+    for (char& c : name) {
+      if (next() % 2 == 0 && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c = char(c ^ 0x20);
+    }
+    return name;
+  };
+  for (int round = 0; round < 2; ++round) {
+    std::map<std::string, int32_t> expected;
+    std::vector<std::string> names;
+    for (int32_t value = 0; value < 60000; ++value) {
+      std::string name = randomName();
+      bool inserted = false;
+      int32_t* stored = table.findOrInsert(name, value, inserted);
+      const bool isNew = expected.emplace(folded(name), value).second;
+      ASSERT_EQ(inserted, isNew) << name;
+      ASSERT_EQ(*stored, expected[folded(name)]) << name;
+      names.push_back(name);
+      if (value % 3 == 0) {
+        const std::string probe = next() % 2 ? otherCase(names[next() % names.size()]) : randomName();
+        const int32_t* found = table.find(probe);
+        auto it = expected.find(folded(probe));
+        if (it == expected.end()) {
+          ASSERT_EQ(found, nullptr) << probe;
+        } else {
+          ASSERT_NE(found, nullptr) << probe;
+          ASSERT_EQ(*found, it->second) << probe;
+        }
+      }
+    }
+    ASSERT_EQ(table.size(), expected.size());
+    for (const std::string& name : names) {
+      const int32_t* found = table.find(otherCase(name));
+      ASSERT_NE(found, nullptr) << name;
+      ASSERT_EQ(*found, expected[folded(name)]) << name;
+    }
+    table.clear();
+    EXPECT_TRUE(table.empty());
+    EXPECT_EQ(table.find(names.front()), nullptr);
+  }
 }
 
 }  // namespace
