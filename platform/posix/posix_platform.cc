@@ -62,9 +62,11 @@ class PosixInputFile : public InputFile {
   int fd_;
 };
 
+// With cutAtClose, the file is an ordinary file that may hold older bytes
+// past what is written: close cuts it to the length written.
 class PosixOutputFile : public OutputFile {
  public:
-  explicit PosixOutputFile(int fd) : fd_(fd) {}
+  PosixOutputFile(int fd, bool cutAtClose) : fd_(fd), cutAtClose_(cutAtClose) {}
   ~PosixOutputFile() override { close(); }
   bool write(const void* data, size_t size) override {
     const char* p = static_cast<const char*>(data);
@@ -77,11 +79,13 @@ class PosixOutputFile : public OutputFile {
       }
       p += n;
       size -= size_t(n);
+      written_ += off_t(n);
     }
     return ok_;
   }
   bool close() override {
     if (fd_ >= 0) {
+      if (cutAtClose_ && ::ftruncate(fd_, written_) != 0) ok_ = false;
       if (::close(fd_) != 0) ok_ = false;
       fd_ = -1;
     }
@@ -90,6 +94,8 @@ class PosixOutputFile : public OutputFile {
 
  private:
   int fd_;
+  bool cutAtClose_;
+  off_t written_ = 0;
   bool ok_ = true;
 };
 
@@ -190,9 +196,16 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> PosixFileSystem::create(const std::string& name) {
   std::string path = toHostPath(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // An ordinary file that exists already is written over from its start and
+  // cut to the new length when it is closed, rather than emptied first: on
+  // file systems such as ext4, closing a file that was emptied and written
+  // again waits for its data to reach the disk, which costs more than the
+  // rest of a small assembly.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixOutputFile>(fd);
+  struct stat st;
+  const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  return std::make_unique<PosixOutputFile>(fd, ordinary);
 }
 
 std::vector<FoundFile> PosixFileSystem::findFiles(const std::string& pattern) {

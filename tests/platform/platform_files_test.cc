@@ -108,6 +108,20 @@ TEST_F(PosixFiles, WritesUseTheExactNameAndNulDiscards) {
   EXPECT_EQ(nullptr, files_.create("no/such/dir/x.obj"));
 }
 
+TEST_F(PosixFiles, WritingOverAFileLeavesOnlyTheNewBytes) {
+  // Shorter, longer and empty contents over what was there.
+  for (const std::string content : {"0123456789", "abc", "ABCDEFGHIJKLMNOP", "", "xy"}) {
+    auto out = files_.create("over.obj");
+    ASSERT_NE(nullptr, out);
+    EXPECT_TRUE(out->write(content.data(), content.size()));
+    EXPECT_TRUE(out->close());
+    EXPECT_EQ(content, testing_support::readFileBytes(dir_ / "over.obj"));
+  }
+  // A file that is not closed explicitly is cut as well.
+  { files_.create("over.obj")->write("1", 1); }
+  EXPECT_EQ("1", testing_support::readFileBytes(dir_ / "over.obj"));
+}
+
 TEST_F(PosixFiles, DirectorySearchListsOrdinaryVisibleFilesSorted) {
   testing_support::writeFileBytes(dir_ / "b.c64", "12");
   testing_support::writeFileBytes(dir_ / "A.C64", "1");
