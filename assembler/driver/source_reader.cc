@@ -246,7 +246,8 @@ size_t passEmptyLines(const unsigned char* text, size_t plain, unsigned& passed)
     }
     atStart = (feeds >> 63) != 0;
   }
-  // The last line seen does not end within the plain bytes: it is not passed.
+  // The last line seen (there is one: the line at text) does not end within
+  // the plain bytes: it is not passed.
   passed -= 1;
   return lastStart;
 }

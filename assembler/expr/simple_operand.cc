@@ -1,7 +1,6 @@
 #include "assembler/expr/simple_operand.h"
 
 #include <array>
-#include <cstring>
 
 #include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
@@ -53,10 +52,10 @@ constexpr unsigned char NEGATE = 'n';
 constexpr unsigned char LOW_BYTE = 'L';
 constexpr unsigned char HIGH_BYTE = 'H';
 
-// The number at text (not at end) in base: its digits up to the first
-// character that is no word character. False when there are none, or when a
-// word character that is no digit of base comes first (the full evaluator
-// reports that).
+// The number at text in base: its digits up to the first character that is
+// no word character. False when there are none (text at end among them), or
+// when a word character that is no digit of base comes first (the full
+// evaluator reports that).
 [[gnu::always_inline]] inline bool readNumber(const unsigned char*& text, const unsigned char* end, int base,
                                               int32_t& value) {
   const unsigned char* const start = text;
