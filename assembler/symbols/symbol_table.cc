@@ -146,13 +146,16 @@ int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
 }
 
 void SymbolTable::grow() {
-  size_t size = index_.empty() ? INDEX_START : index_.size() * 2;
-  index_.assign(size, 0);
-  size_t mask = size - 1;
-  for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
-    size_t slot = records_[record + HASH] & mask;
+  const size_t size = index_.empty() ? INDEX_START : index_.size() * 2;
+  std::vector<uint64_t> old(size, 0);
+  old.swap(index_);
+  const size_t mask = size - 1;
+  // (The entries carry their hashes: the records need not be looked at.)
+  for (const uint64_t entry : old) {
+    if (entry == 0) continue;
+    size_t slot = hashOf(entry) & mask;
     while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = entryFor(records_[record + HASH], record);
+    index_[slot] = entry;
   }
 }
 
@@ -169,7 +172,6 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     const size_t record = records_.size();
     const size_t units = recordUnits(name.size());
     uint32_t* added = records_.extend(units);
-    added[HASH] = hash;
     added[VALUE] = uint32_t(value);
     added[LENGTH] = uint32_t(name.size());
     // The name, its last unit padded with zeros.
@@ -189,7 +191,7 @@ void SymbolTable::clear() {
     } else {
       size_t mask = index_.size() - 1;
       for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
-        size_t slot = records_[record + HASH] & mask;
+        size_t slot = indexHash(nameOf(record)) & mask;
         while (index_[slot] != 0) {
           index_[slot] = 0;
           slot = (slot + 1) & mask;

@@ -120,11 +120,11 @@ class SymbolTable {
   std::vector<ForwardRef> pendingRefs;
 
  private:
-  // A label is a record in records_: its index hash, its value, the length
-  // of its name and the name itself, padded to whole units. Labels are kept
-  // this small because a program may define hundreds of thousands, and a
-  // lookup finds the name next to the value.
-  static constexpr size_t HASH = 0, VALUE = 1, LENGTH = 2, NAME = 3;
+  // A label is a record in records_: its value, the length of its name and
+  // the name itself, padded to whole units (its index hash is in its index
+  // entry). Labels are kept this small because a program may define
+  // hundreds of thousands, and a lookup finds the name next to the value.
+  static constexpr size_t VALUE = 0, LENGTH = 1, NAME = 2;
   [[nodiscard]] static size_t recordUnits(size_t nameLength) { return NAME + (nameLength + 3) / 4; }
   [[nodiscard]] const char* nameAt(size_t record) const {
     return reinterpret_cast<const char*>(records_.data() + record + NAME);
