@@ -48,6 +48,11 @@ class GrowingArray {
     data_[size_++] = value;
   }
 
+  // Makes room for count values in all without growing again.
+  void reserve(size_t count) {
+    if (count > capacity_) grow(count);
+  }
+
   // Adds count values, left for the caller to write, and returns the first.
   T* extend(size_t count) {
     if (count > capacity_ - size_) grow(size_ + count);

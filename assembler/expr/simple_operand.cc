@@ -70,10 +70,9 @@ constexpr unsigned char HIGH_BYTE = 'H';
   return true;
 }
 
-// The value of a label in table (null when there is none), or 0 with the
-// forward mark set.
-int32_t labelValue(SymbolTable* table, std::string_view name, bool& forward) {
-  const int32_t* found = table ? table->find(name) : nullptr;
+// The value of a label a lookup found, or 0 with the forward mark set when
+// there is none or it is not defined yet.
+[[gnu::always_inline]] inline int32_t foundValue(const int32_t* found, bool& forward) {
   if (!found || *found == GLOBAL_FORWARD) {
     forward = true;
     return 0;
@@ -153,9 +152,26 @@ constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 [[gnu::always_inline]] inline bool readLabel(SymbolTable* table, const unsigned char*& p, const Span& span,
                                              bool& forward, int32_t& value) {
   const unsigned char* const word = p;
+#if defined(KARVELO_VECTOR_NAMES)
+  if (span.readable - word >= 16) {
+    // Most names end within their first sixteen bytes, which are looked up
+    // as they were loaded.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
+    const unsigned bits = detail::nonWordBits(bytes);
+    if (bits != 0) {
+      size_t size = size_t(__builtin_ctz(bits));
+      if (span.end - word < std::ptrdiff_t(size)) size = size_t(span.end - word);
+      if (size == 0) return false;
+      p = word + size;
+      value = foundValue(table ? table->findShort(bytes, reinterpret_cast<const char*>(word), size) : nullptr, forward);
+      return true;
+    }
+  }
+#endif
   p = word + scanWord(word, span);
   if (p == word) return false;
-  value = labelValue(table, std::string_view(reinterpret_cast<const char*>(word), size_t(p - word)), forward);
+  const std::string_view name(reinterpret_cast<const char*>(word), size_t(p - word));
+  value = foundValue(table ? table->find(name) : nullptr, forward);
   return true;
 }
 

@@ -15,29 +15,39 @@ using detail::load32;
 using detail::load64;
 using detail::sameName;
 
-// The index hash, over eight bytes at a time. Setting bit 5 of every byte
-// makes the capitals and small letters alike (and a few other pairs, which
-// only costs the odd extra comparison).
+// The index hash. A name of up to sixteen bytes hashes its bytes with bit 5
+// set (see shortNameHash, which a lookup from a vector shares); a longer one
+// goes over eight bytes at a time, folded alike.
 constexpr uint64_t CASE_BITS = 0x2020202020202020ull;
 uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
 
+// The bytes of n (below 8) that x's low n bytes hold.
+uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n); }
+
 [[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
-  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   const char* p = name.data();
   const size_t n = name.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  if (n >= 8) {
-    size_t i = 0;
-    for (; i + 8 < n; i += 8) h = (h ^ foldLetters(load64(p + i))) * MULTIPLIER;
-    // The last eight bytes, overlapping the chunk before when the length is
-    // not a multiple of eight.
-    h = (h ^ foldLetters(load64(p + n - 8))) * MULTIPLIER;
-  } else if (n >= 4) {
-    h = (h ^ foldLetters(load32(p) | (load32(p + n - 4) << 32))) * MULTIPLIER;
-  } else if (n > 0) {
-    uint64_t chunk = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16;
-    h = (h ^ foldLetters(chunk)) * MULTIPLIER;
+  if (n <= 16) {
+    uint64_t low = 0, high = 0;
+    if (n >= 8) {
+      low = foldLetters(load64(p));
+      // The bytes after the first eight, from a load that ends at the end.
+      if (n > 8) high = foldLetters(load64(p + n - 8) >> (8 * (16 - n))) & (~uint64_t(0) >> (8 * (16 - n)));
+    } else if (n >= 4) {
+      low = foldLetters(load32(p) | ((load32(p + n - 4) >> (8 * (8 - n))) << 32)) & firstBytes(n);
+    } else {
+      for (size_t i = 0; i < n; ++i) low |= uint64_t(uint8_t(p[i])) << (8 * i);
+      low = foldLetters(low) & firstBytes(n);
+    }
+    return detail::shortNameHash(low, high, n);
   }
+  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  size_t i = 0;
+  for (; i + 8 < n; i += 8) h = (h ^ foldLetters(load64(p + i))) * MULTIPLIER;
+  // The last eight bytes, overlapping the chunk before when the length is
+  // not a multiple of eight.
+  h = (h ^ foldLetters(load64(p + n - 8))) * MULTIPLIER;
   return uint32_t(h ^ (h >> 32));
 }
 
@@ -171,7 +181,10 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
   if (inserted) {
     const size_t record = records_.size();
     const size_t units = recordUnits(name.size());
+    records_.reserve(record + units + NAME_SLACK);
     uint32_t* added = records_.extend(units);
+    // (The room after it is cleared, as what a lookup reads there is left out.)
+    std::memset(added + units, 0, NAME_SLACK * sizeof(uint32_t));
     added[VALUE] = uint32_t(value);
     added[LENGTH] = uint32_t(name.size());
     // The name, its last unit padded with zeros.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -100,6 +101,21 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
     }
     return name;
   };
+  // find, and for a short name the lookup from a vector as well, which must
+  // agree with it whatever follows the name.
+  auto lookUp = [&](const std::string& name) -> const int32_t* {
+    int32_t* found = table.find(name);
+#if defined(KARVELO_VECTOR_NAMES)
+    if (!name.empty() && name.size() <= 16) {
+      char padded[32];
+      for (char& c : padded) c = letters[next() % letters.size()];
+      std::memcpy(padded, name.data(), name.size());
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+      EXPECT_EQ(table.findShort(bytes, padded, name.size()), found) << name;
+    }
+#endif
+    return found;
+  };
   for (int round = 0; round < 2; ++round) {
     std::map<std::string, int32_t> expected;
     std::vector<std::string> names;
@@ -113,7 +129,7 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
       names.push_back(name);
       if (value % 3 == 0) {
         const std::string probe = next() % 2 ? otherCase(names[next() % names.size()]) : randomName();
-        const int32_t* found = table.find(probe);
+        const int32_t* found = lookUp(probe);
         auto it = expected.find(folded(probe));
         if (it == expected.end()) {
           ASSERT_EQ(found, nullptr) << probe;
@@ -125,13 +141,13 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
     }
     ASSERT_EQ(table.size(), expected.size());
     for (const std::string& name : names) {
-      const int32_t* found = table.find(otherCase(name));
+      const int32_t* found = lookUp(otherCase(name));
       ASSERT_NE(found, nullptr) << name;
       ASSERT_EQ(*found, expected[folded(name)]) << name;
     }
     table.clear();
     EXPECT_TRUE(table.empty());
-    EXPECT_EQ(table.find(names.front()), nullptr);
+    EXPECT_EQ(lookUp(names.front()), nullptr);
   }
 }
 
