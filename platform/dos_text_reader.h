@@ -18,6 +18,15 @@
 
 namespace platform {
 
+// The line marks of sixty-four bytes of a reader's buffer (see markLines),
+// bit 0 for the first byte.
+struct LineMarks {
+  uint64_t feeds;
+  uint64_t keptStarts;
+  uint64_t blanks;
+  uint64_t marked;
+};
+
 class DosTextReader {
  public:
   static constexpr int END = -1;
@@ -91,6 +100,81 @@ class DosTextReader {
   // Moves past n bytes of the plain text unreadText gave.
   void skip(size_t n) { pos_ += n; }
 
+  // Line marks, for a caller that passes over some lines unread and finds
+  // the others from bit masks. Once markLines has been called, the reader
+  // marks each buffer sixty-four bytes at a time, as far as the caller gets:
+  // the line feeds, the blanks and tabs, the cut and refused bytes, and the
+  // starts of the lines that are neither empty nor start with one of the two
+  // passed bytes (the lines kept). A line found from the marks ends at its
+  // first cut byte; one with a refused byte before that is left to the
+  // caller to read. With processorExtras the reader uses 32-byte vectors
+  // and the bit count instruction where the processor has them (without,
+  // tests can check the plain way on any processor).
+  void markLines(unsigned char passedFirst, unsigned char passedSecond, unsigned char cut, unsigned char refused,
+                 bool processorExtras = true);
+
+  // Moves past the lines from the unread text on (which must start a line)
+  // that are empty or start with a passed byte and whose line feed comes
+  // within the plain text, up to the first line that does not; returns how
+  // many lines it passed.
+  [[gnu::noinline]] size_t passLines();
+
+  // A line found from the marks: its length up to its line feed, where it
+  // ends (its first cut byte, or the line feed), and the bits of its blanks
+  // and tabs (bit 0 for its first byte).
+  struct MarkedLine {
+    size_t size;
+    size_t end;
+    uint64_t blanks;
+  };
+
+  // passLines, and the line kept after the lines passed, when that line ends
+  // within sixty-four bytes and the plain text and the lines passed take
+  // fewer than 128: the usual case, without a call. For any other case, and
+  // a line with a refused byte, the result is false and nothing is done.
+  bool passToMarkedLine(size_t& passed, MarkedLine& line) {
+    if (plainEnd_ <= pos_) findPlainEnd();
+    const size_t word = pos_ / MARK_BITS;
+    if (plainEnd_ <= pos_ || !marks_) return false;
+    if (word + 3 >= markedWords_) {
+      markWords(word);
+      if (word + 3 >= markedWords_) return false;  // near the end of the buffer
+    }
+    const unsigned shift = unsigned(pos_ % MARK_BITS);
+    const LineMarks* const marks = marks_.get() + word;
+    // The line kept: within the sixty-four bytes from pos_, or the sixty-four
+    // after them.
+    uint64_t starts = bitsFrom(marks[0].keptStarts, marks[1].keptStarts, shift);
+    uint64_t feeds = bitsFrom(marks[0].feeds, marks[1].feeds, shift);
+    size_t at = 0;
+    size_t count = 0;
+    if (starts == 0) {
+      count = bitCount(feeds);
+      starts = bitsFrom(marks[1].keptStarts, marks[2].keptStarts, shift);
+      feeds = bitsFrom(marks[1].feeds, marks[2].feeds, shift);
+      at = MARK_BITS;
+      if (starts == 0) return false;
+    }
+    const unsigned first = unsigned(__builtin_ctzll(starts));
+    const size_t start = pos_ + at + first;
+    // The marks from the line's start on (its words are marked: it starts
+    // within the 128 bytes from pos_).
+    const unsigned lineShift = unsigned(start % MARK_BITS);
+    const LineMarks* const lineMarks = marks_.get() + start / MARK_BITS;
+    const uint64_t lineFeeds = bitsFrom(lineMarks[0].feeds, lineMarks[1].feeds, lineShift);
+    if (lineFeeds == 0) return false;
+    line.size = size_t(__builtin_ctzll(lineFeeds));
+    if (start + line.size >= plainEnd_) return false;
+    const uint64_t before = (uint64_t(1) << line.size) - 1;
+    const uint64_t marked = bitsFrom(lineMarks[0].marked, lineMarks[1].marked, lineShift) & before;
+    line.end = marked != 0 ? size_t(__builtin_ctzll(marked)) : line.size;
+    if (marked != 0 && buffer_[start + line.end] != markedByte_[0]) return false;
+    line.blanks = bitsFrom(lineMarks[0].blanks, lineMarks[1].blanks, lineShift) & before;
+    passed = count + bitCount(feeds & ((uint64_t(1) << first) - 1));
+    pos_ = start;
+    return true;
+  }
+
   // Byte offset of the first character not yet read.
   [[nodiscard]] int64_t tell() const { return base_ + int64_t(pos_); }
 
@@ -99,6 +183,36 @@ class DosTextReader {
   bool seek(int64_t offset);
 
  private:
+  static constexpr size_t MARK_BITS = 64;
+  // The sixty-four bits from bit shift (below 64) on of the 128 bits
+  // high:low.
+  static uint64_t bitsFrom(uint64_t low, uint64_t high, unsigned shift) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm("shrdq %%cl, %1, %0" : "+r"(low) : "r"(high), "c"(shift) : "cc");
+    return low;
+#else
+    return (low >> shift) | ((high << 1) << (63 - shift));
+#endif
+  }
+  // The number of bits set in x, by the processor's own instruction where it
+  // has one (not all the processors this is built for do).
+  [[nodiscard]] size_t bitCount(uint64_t x) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasBitCount_) {
+      uint64_t n;
+      asm("popcntq %1, %0" : "=r"(n) : "r"(x) : "cc");
+      return size_t(n);
+    }
+#endif
+    x -= (x >> 1) & 0x5555555555555555ull;
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return size_t((x * 0x0101010101010101ull) >> 56);
+  }
+  // Marks the words from markedWords_ on, a batch at a time, so that word
+  // and the three after it are marked where the text goes that far.
+  void markWords(size_t word);
+
   bool fill();
   // Sets plainEnd_ from the next carriage return, Ctrl-Z and stop bytes.
   void findPlainEnd() {
@@ -151,6 +265,13 @@ class DosTextReader {
   // buffer is filled again), so it is never past the true one; it is found
   // again once the reader reaches it.
   size_t plainEnd_ = 0;
+  // The marks of the words before markedWords_ (none until markLines).
+  std::unique_ptr<LineMarks[]> marks_;
+  size_t markedWords_ = 0;
+  unsigned char passedByte_[2] = {'\n', '\n'};
+  unsigned char markedByte_[2] = {'\n', '\n'};  // the cut and the refused byte
+  bool wideMarks_ = false;    // whether the processor marks 32 bytes at a time
+  bool hasBitCount_ = false;  // whether it counts the bits of a word itself
 };
 
 }  // namespace platform

@@ -199,58 +199,6 @@ bool scanLongLine(const unsigned char* text, size_t plain, ScannedLine& line) {
   return true;
 }
 
-// The number of bits set in x (the processors this is built for need not have
-// a population count instruction).
-unsigned bitCount(uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555ull;
-  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-  return unsigned((x * 0x0101010101010101ull) >> 56);
-}
-
-// Passes over the empty lines at text (a line start with plain bytes after
-// it, which the caller has found to start with a line feed, a semicolon or an
-// asterisk): blank lines, comment lines and lines that start with "*", which
-// come to nothing however they go on (no NUL or DEL lies within the plain
-// bytes to end a comment). Sixty-four bytes are looked at a time, without a
-// branch for each line. Returns the offset of the first line start that is
-// not passed: a line that is not empty, or one whose end does not lie within
-// the plain bytes; passed counts the lines passed.
-size_t passEmptyLines(const unsigned char* text, size_t plain, unsigned& passed) {
-  const __m128i lineFeed = _mm_set1_epi8('\n'), semicolon = _mm_set1_epi8(';'), star = _mm_set1_epi8('*');
-  passed = 0;
-  size_t lastStart = 0;   // the last line start seen
-  bool atStart = true;    // whether the window starts a line
-  for (size_t w = 0; w < plain; w += 64) {
-    uint64_t feeds = 0, empty = 0;
-    for (unsigned c = 0; c < 64; c += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + w + c));
-      const __m128i f = _mm_cmpeq_epi8(x, lineFeed);
-      feeds |= uint64_t(unsigned(_mm_movemask_epi8(f))) << c;
-      empty |= uint64_t(unsigned(_mm_movemask_epi8(
-                   _mm_or_si128(f, _mm_or_si128(_mm_cmpeq_epi8(x, semicolon), _mm_cmpeq_epi8(x, star))))))
-               << c;
-    }
-    const uint64_t valid = plain - w >= 64 ? ~uint64_t(0) : (uint64_t(1) << (plain - w)) - 1;
-    feeds &= valid;
-    const uint64_t starts = ((feeds << 1) | uint64_t(atStart)) & valid;
-    const uint64_t others = starts & ~empty;
-    if (others != 0) {
-      const unsigned at = unsigned(__builtin_ctzll(others));
-      passed += bitCount(starts & ((uint64_t(1) << at) - 1));
-      return w + at;
-    }
-    if (starts != 0) {
-      passed += bitCount(starts);
-      lastStart = w + size_t(63 - __builtin_clzll(starts));
-    }
-    atStart = (feeds >> 63) != 0;
-  }
-  // The last line seen (there is one: the line at text) does not end within
-  // the plain bytes: it is not passed.
-  passed -= 1;
-  return lastStart;
-}
 #endif
 
 // A line of the source buffer stays there while it is the current line;
@@ -292,6 +240,11 @@ bool openSource(Assembler& a, const std::string& name) {
   a.state.sourceFile = std::make_unique<platform::DosTextReader>(std::move(file));
   // A NUL ends a line, a DEL ends a comment: lines with them go the general way.
   a.state.sourceFile->setStopBytes(0, DEL);
+  // Blank lines, comment lines and lines that start with "*" come to nothing
+  // however they go on (in the plain text, which holds no NUL or DEL); in
+  // the others a comment starts at the first semicolon, unless a quote comes
+  // before it (the general way).
+  a.state.sourceFile->markLines(';', '*', ';', '"');
   return true;
 }
 
@@ -309,18 +262,23 @@ bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
 #if defined(__SSE2__)
   if (file) {
     for (;;) {
+      // Empty lines are passed over from the reader's marks, which mostly
+      // hold the next line as well.
+      size_t passed = 0;
+      platform::DosTextReader::MarkedLine marked;
+      const bool fromMarks = skipEmpty && file->passToMarkedLine(passed, marked);
+      if (skipEmpty && !fromMarks) passed = file->passLines();
+      s.lineNumber = uint16_t(s.lineNumber + passed);
       size_t plain;
       const unsigned char* unread = file->unreadText(plain);
-      if (skipEmpty && plain != 0 && (unread[0] == '\n' || unread[0] == ';' || unread[0] == '*')) {
-        unsigned passed;
-        const size_t start = passEmptyLines(unread, plain, passed);
-        s.lineNumber = uint16_t(s.lineNumber + passed);
-        file->skip(start);
-        unread += start;
-        plain -= start;
-      }
       ScannedLine scanned;
-      if (!scanLine(unread, plain, scanned)) break;
+      if (fromMarks) {
+        scanned.size = marked.size;
+        scanned.kept = marked.end;
+        scanned.blank = marked.blanks;
+      } else if (!scanLine(unread, plain, scanned)) {
+        break;
+      }
       file->skip(scanned.size + 1);
       const char* text = reinterpret_cast<const char*>(unread);
       size_t kept = scanned.kept;

@@ -58,14 +58,18 @@ std::vector<std::string> expectedLines(const std::string& data) {
 }
 
 // The lines the reader gives for data, each with its line number; with
-// skipEmpty some empty lines may be passed over.
-std::vector<std::pair<size_t, std::string>> readNumberedLines(const std::string& data, bool skipEmpty) {
+// skipEmpty some empty lines may be passed over. Without processorExtras
+// the file reader finds the lines to pass over without the wider vectors and
+// instructions of the processor.
+std::vector<std::pair<size_t, std::string>> readNumberedLines(const std::string& data, bool skipEmpty,
+                                                              bool processorExtras = true) {
   testing_support::FakePlatform fake;
   fake.files.files["t.asm"] = data;
   std::ostringstream out;
   karvelo::Assembler a(out, fake.platform());
   std::vector<std::pair<size_t, std::string>> lines;
   if (!karvelo::openSource(a, "t.asm")) return lines;
+  if (!processorExtras) a.state.sourceFile->markLines(';', '*', ';', '"', false);
   size_t number = 0;  // the line number without the wrap at 65536
   do {
     karvelo::StatementView split;
@@ -136,13 +140,15 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     for (const std::string& line : expected) {
       if (!line.empty()) kept.push_back(line);
     }
-    std::vector<std::string> gotKept;
-    for (auto& [number, text] : readNumberedLines(data, true)) {
-      ASSERT_LE(number, expected.size());
-      ASSERT_EQ(text, expected[number - 1]) << "line " << number;
-      if (!text.empty()) gotKept.push_back(text);
+    for (const bool processorExtras : {true, false}) {
+      std::vector<std::string> gotKept;
+      for (auto& [number, text] : readNumberedLines(data, true, processorExtras)) {
+        ASSERT_LE(number, expected.size());
+        ASSERT_EQ(text, expected[number - 1]) << "line " << number;
+        if (!text.empty()) gotKept.push_back(text);
+      }
+      ASSERT_EQ(gotKept, kept);
     }
-    ASSERT_EQ(gotKept, kept);
   }
 }
 
