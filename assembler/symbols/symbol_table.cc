@@ -51,10 +51,10 @@ uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n)
   return uint32_t(h ^ (h >> 32));
 }
 
-// The index of a table starts this large: a small table then rarely has two
-// names that want the same slot, whose lookups would take branches that are
-// hard to guess.
-constexpr size_t INDEX_START = 256;
+// The index of a table starts this large (8 KB): a table of a few dozen
+// names then rarely has two that want the same slot, whose lookups would
+// take branches that are hard to guess.
+constexpr size_t INDEX_START = 1024;
 
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
