@@ -4,7 +4,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define KARVELO_WIDE_MARKS 1
+#define PLATFORM_WIDE_MARKS 1
 #endif
 
 namespace platform {
@@ -128,7 +128,7 @@ void markBytes(LineMarks* marks, const unsigned char* text, size_t from, size_t 
   }
 }
 
-#if defined(KARVELO_WIDE_MARKS)
+#if defined(PLATFORM_WIDE_MARKS)
 // markBytes thirty-two bytes at a time.
 [[gnu::target("avx2")]] void markBytesWide(LineMarks* marks, const unsigned char* text, size_t from, size_t to,
                                            uint64_t previousFeeds, const unsigned char* passed,
@@ -171,7 +171,7 @@ void DosTextReader::markLines(unsigned char passedFirst, unsigned char passedSec
   if (!marks_) marks_ = std::make_unique_for_overwrite<LineMarks[]>(BUFFER_SIZE / MARK_BITS + 1 + MARK_BATCH);
   markedWords_ = 0;
   wideMarks_ = hasBitCount_ = false;
-#if defined(KARVELO_WIDE_MARKS)
+#if defined(PLATFORM_WIDE_MARKS)
   if (processorExtras) {
     wideMarks_ = __builtin_cpu_supports("avx2");
     hasBitCount_ = __builtin_cpu_supports("popcnt");
@@ -194,7 +194,7 @@ void DosTextReader::markWords(size_t word) {
   LineMarks* const marks = marks_.get();
   const uint64_t previousFeeds = from == 0 ? uint64_t(1) << 63 : marks[from - 1].feeds;
   if (from < bytesTo) {
-#if defined(KARVELO_WIDE_MARKS)
+#if defined(PLATFORM_WIDE_MARKS)
     if (wideMarks_) {
       markBytesWide(marks, buffer_.get(), from, bytesTo, previousFeeds, passedByte_, markedByte_);
     } else {

@@ -183,7 +183,8 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     const size_t units = recordUnits(name.size());
     records_.reserve(record + units + NAME_SLACK);
     uint32_t* added = records_.extend(units);
-    // (The room after it is cleared, as what a lookup reads there is left out.)
+    // (A lookup reads sixteen bytes from a name's start and leaves out those
+    // after the name; the room after the last record is cleared all the same.)
     std::memset(added + units, 0, NAME_SLACK * sizeof(uint32_t));
     added[VALUE] = uint32_t(value);
     added[LENGTH] = uint32_t(name.size());
