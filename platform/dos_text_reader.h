@@ -128,17 +128,25 @@ class DosTextReader {
     uint64_t blanks;
   };
 
-  // passLines, and the line kept after the lines passed, when that line ends
-  // within sixty-four bytes and the plain text and the lines passed take
-  // fewer than 128: the usual case, without a call. For any other case, and
-  // a line with a refused byte, the result is false and nothing is done.
-  bool passToMarkedLine(size_t& passed, MarkedLine& line) {
+  // What passToMarkedLine did.
+  enum class Marked {
+    LINE,    // passed lines and found the line after them
+    PASSED,  // passed lines; the line after them is the caller's to read
+    NONE,    // nothing: passLines is the way
+  };
+
+  // passLines from the marks alone when the lines passed take fewer than 128
+  // bytes (the usual case, without a call), and the line kept after them as
+  // well when it is cut within sixty-four bytes by its line feed, which lies
+  // within the plain text, and holds no refused byte before its first cut
+  // byte.
+  Marked passToMarkedLine(size_t& passed, MarkedLine& line) {
     if (plainEnd_ <= pos_) findPlainEnd();
     const size_t word = pos_ / MARK_BITS;
-    if (plainEnd_ <= pos_ || !marks_) return false;
+    if (plainEnd_ <= pos_ || !marks_) return Marked::NONE;
     if (word + 3 >= markedWords_) {
       markWords(word);
-      if (word + 3 >= markedWords_) return false;  // near the end of the buffer
+      if (word + 3 >= markedWords_) return Marked::NONE;  // near the end of the buffer
     }
     const unsigned shift = unsigned(pos_ % MARK_BITS);
     const LineMarks* const marks = marks_.get() + word;
@@ -153,26 +161,29 @@ class DosTextReader {
       starts = bitsFrom(marks[1].keptStarts, marks[2].keptStarts, shift);
       feeds = bitsFrom(marks[1].feeds, marks[2].feeds, shift);
       at = MARK_BITS;
-      if (starts == 0) return false;
+      if (starts == 0) return Marked::NONE;
     }
     const unsigned first = unsigned(__builtin_ctzll(starts));
     const size_t start = pos_ + at + first;
+    // (The lines passed end within the plain text when the line kept starts
+    // there at the latest.)
+    if (start > plainEnd_) return Marked::NONE;
+    passed = count + bitCount(feeds & ((uint64_t(1) << first) - 1));
+    pos_ = start;
     // The marks from the line's start on (its words are marked: it starts
-    // within the 128 bytes from pos_).
+    // within the 128 bytes from where the lines passed began).
     const unsigned lineShift = unsigned(start % MARK_BITS);
     const LineMarks* const lineMarks = marks_.get() + start / MARK_BITS;
     const uint64_t lineFeeds = bitsFrom(lineMarks[0].feeds, lineMarks[1].feeds, lineShift);
-    if (lineFeeds == 0) return false;
+    if (lineFeeds == 0) return Marked::PASSED;
     line.size = size_t(__builtin_ctzll(lineFeeds));
-    if (start + line.size >= plainEnd_) return false;
+    if (start + line.size >= plainEnd_) return Marked::PASSED;
     const uint64_t before = (uint64_t(1) << line.size) - 1;
     const uint64_t marked = bitsFrom(lineMarks[0].marked, lineMarks[1].marked, lineShift) & before;
     line.end = marked != 0 ? size_t(__builtin_ctzll(marked)) : line.size;
-    if (marked != 0 && buffer_[start + line.end] != markedByte_[0]) return false;
+    if (marked != 0 && buffer_[start + line.end] != markedByte_[0]) return Marked::PASSED;
     line.blanks = bitsFrom(lineMarks[0].blanks, lineMarks[1].blanks, lineShift) & before;
-    passed = count + bitCount(feeds & ((uint64_t(1) << first) - 1));
-    pos_ = start;
-    return true;
+    return Marked::LINE;
   }
 
   // Byte offset of the first character not yet read.

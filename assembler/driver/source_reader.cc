@@ -264,15 +264,19 @@ bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
     for (;;) {
       // Empty lines are passed over from the reader's marks, which mostly
       // hold the next line as well.
+      using Marked = platform::DosTextReader::Marked;
       size_t passed = 0;
       platform::DosTextReader::MarkedLine marked;
-      const bool fromMarks = skipEmpty && file->passToMarkedLine(passed, marked);
-      if (skipEmpty && !fromMarks) passed = file->passLines();
+      Marked found = Marked::NONE;
+      if (skipEmpty) {
+        found = file->passToMarkedLine(passed, marked);
+        if (found == Marked::NONE) passed = file->passLines();
+      }
       s.lineNumber = uint16_t(s.lineNumber + passed);
       size_t plain;
       const unsigned char* unread = file->unreadText(plain);
       ScannedLine scanned;
-      if (fromMarks) {
+      if (found == Marked::LINE) {
         scanned.size = marked.size;
         scanned.kept = marked.end;
         scanned.blank = marked.blanks;
