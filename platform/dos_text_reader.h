@@ -143,8 +143,9 @@ class DosTextReader {
   Marked passToMarkedLine(size_t& passed, MarkedLine& line) {
     if (plainEnd_ <= pos_) findPlainEnd();
     const size_t word = pos_ / MARK_BITS;
-    if (plainEnd_ <= pos_ || !marks_) return Marked::NONE;
+    if (plainEnd_ <= pos_) return Marked::NONE;
     if (word + 3 >= markedWords_) {
+      if (!marks_) return Marked::NONE;  // (no words are marked then)
       markWords(word);
       if (word + 3 >= markedWords_) return Marked::NONE;  // near the end of the buffer
     }
