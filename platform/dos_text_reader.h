@@ -61,6 +61,7 @@ class DosTextReader {
   // getLine then does the work.
   bool nextLineInBuffer(std::string_view& line) {
     if (pos_ == len_) return false;
+    if (!stopsFound_) findStops();
     const unsigned char* start = buffer_.get() + pos_;
     size_t lf = findLineFeed(start, len_ - pos_);
     if (lf == len_ - pos_) return false;
@@ -80,12 +81,7 @@ class DosTextReader {
 
   // Two bytes that unreadText's plain text stops before as well (bytes its
   // caller treats apart and would rather not look for in every line).
-  void setStopBytes(unsigned char first, unsigned char second) {
-    stopByte_[0] = first;
-    stopByte_[1] = second;
-    nextStop_[0] = nextStop_[1] = 0;
-    plainEnd_ = 0;
-  }
+  void setStopBytes(unsigned char first, unsigned char second);
 
   // The text of the buffer not read yet, for a caller that finds its lines
   // itself: plain is how much of it comes before the next carriage return,
@@ -93,7 +89,8 @@ class DosTextReader {
   // as it stands; the READ_AHEAD bytes after the whole text may be read as
   // well. Valid until the next read.
   const unsigned char* unreadText(size_t& plain) {
-    if (plainEnd_ <= pos_) findPlainEnd();
+    // (Found again when near, so that the marks keep ahead of the lines.)
+    if (plainEnd_ <= pos_ + PLAIN_AHEAD) findPlainEnd();
     plain = plainEnd_ > pos_ ? plainEnd_ - pos_ : 0;
     return buffer_.get() + pos_;
   }
@@ -196,6 +193,8 @@ class DosTextReader {
 
  private:
   static constexpr size_t MARK_BITS = 64;
+  // How near plainEnd_ may come before unreadText looks further.
+  static constexpr size_t PLAIN_AHEAD = 256;
   // The sixty-four bits from bit shift (below 64) on of the 128 bits
   // high:low.
   static uint64_t bitsFrom(uint64_t low, uint64_t high, unsigned shift) {
@@ -227,16 +226,13 @@ class DosTextReader {
 
   bool fill();
   // Sets plainEnd_ from the next carriage return, Ctrl-Z and stop bytes.
-  void findPlainEnd() {
-    for (int k = 0; k < 2; ++k) {
-      // (Found again only once the reader has gone past it.)
-      if (nextStop_[k] < pos_) nextStop_[k] = findNext(stopByte_[k], pos_);
-    }
-    size_t stop = nextCr_ < nextCtrlZ_ ? nextCr_ : nextCtrlZ_;
-    if (nextStop_[0] < stop) stop = nextStop_[0];
-    if (nextStop_[1] < stop) stop = nextStop_[1];
-    plainEnd_ = stop;
-  }
+  [[gnu::noinline]] void findPlainEnd();
+  // The first carriage return, Ctrl-Z or stop byte from byte at on, by the
+  // marks, or the end of the words marked (at most the end of the text).
+  [[nodiscard]] size_t plainEndFrom(size_t at) const;
+  // Finds the next carriage return and Ctrl-Z from pos_ on, and without
+  // marks the next stop bytes as well.
+  void findStops();
   // Offset of the first line feed in data[0, size), or size; the READ_AHEAD
   // bytes after the text let the search go sixteen bytes at a time.
   static size_t findLineFeed(const unsigned char* data, size_t size) {
@@ -269,19 +265,39 @@ class DosTextReader {
   size_t pos_ = 0;
   size_t len_ = 0;
   int64_t base_ = 0;  // file offset of buffer_[0]
+  // Whether the next carriage return, Ctrl-Z and (without marks) stop bytes
+  // below have been found since the buffer was filled: they are found when
+  // first needed, and then again as the reader goes past them.
+  bool stopsFound_ = false;
   size_t nextCr_ = 0;     // index of the next carriage return in the buffer, or len_
-  size_t nextCtrlZ_ = 0;  // index of the first Ctrl-Z in the buffer, or len_
+  size_t nextCtrlZ_ = 0;  // index of the next Ctrl-Z (the reader never goes past one), or len_
   unsigned char stopByte_[2] = {'\r', '\r'};
   size_t nextStop_[2] = {0, 0};  // index of the next of each stop byte in the buffer, or len_
-  // The least of the four above as last found. Those only move on (until the
-  // buffer is filled again), so it is never past the true one; it is found
-  // again once the reader reaches it.
+  // The next carriage return, Ctrl-Z or stop byte as last found: the least of
+  // the four above, or with marks the first the marks show, or the end of the
+  // words marked when they show none (moved on as more are marked). Those
+  // only move on (until the buffer is filled again), so it is never past the
+  // true one; it is found again once the reader comes near it.
   size_t plainEnd_ = 0;
-  // The marks of the words before markedWords_ (none until markLines).
+  // The marks of the words before markedWords_ (none until markLines), and
+  // the carriage returns, Ctrl-Z and stop bytes of each of those words.
   std::unique_ptr<LineMarks[]> marks_;
+  std::unique_ptr<uint64_t[]> stops_;
   size_t markedWords_ = 0;
   unsigned char passedByte_[2] = {'\n', '\n'};
   unsigned char markedByte_[2] = {'\n', '\n'};  // the cut and the refused byte
+  // The bytes plain text stops before, as the marks find them: the carriage
+  // return, the Ctrl-Z and the stop bytes, and for the 32-byte vectors the
+  // table that holds at each value of the low four bits the one of them that
+  // ends in it, 0xFF where none does (no byte that looks 0xFF up matches it:
+  // a shuffle gives 0 for bytes from 0x80 on). Not usable when two of them
+  // share their low four bits or one is from 0x80 on.
+  struct StopTable {
+    unsigned char stops[4];
+    alignas(16) unsigned char byte[16];
+    bool usable;
+  };
+  StopTable stopTable_{};
   bool wideMarks_ = false;    // whether the processor marks 32 bytes at a time
   bool hasBitCount_ = false;  // whether it counts the bits of a word itself
 };
