@@ -75,14 +75,19 @@ LineBits classifyLine(const char* text, size_t size) {
   const uint64_t end = uint64_t(1) << size;
   const uint64_t inLine = end - 1;
   const uint64_t nonBlanks = ~blankBits & inLine;
-  // (Bit size is set in both, so that every search ends there at the latest.)
+  // The fields are runs of non-blanks, found from where the runs start and
+  // where they end (the bit after each) rather than one from the other: the
+  // label is the run at the start, if any; the operation the next run; the
+  // operand starts at the run after that. (Bit size is set in each, so that
+  // every search ends there at the latest.)
   const uint64_t blanks = (blankBits & inLine) | end;
-  const uint64_t others = nonBlanks | end;
-  auto firstFrom = [](uint64_t bits, size_t from) { return size_t(__builtin_ctzll(bits & (~uint64_t(0) << from))); };
+  const uint64_t runStarts = nonBlanks & ~(nonBlanks << 1) & ~uint64_t(1);
+  const uint64_t runEnds = blanks & (nonBlanks << 1);
   const size_t labelEnd = size_t(__builtin_ctzll(blanks));
-  const size_t operationStart = firstFrom(others, labelEnd);
-  const size_t operationEnd = firstFrom(blanks, operationStart);
-  const size_t operandStart = firstFrom(others, operationEnd);
+  const size_t operationStart = size_t(__builtin_ctzll(runStarts | end));
+  const size_t operandStart = size_t(__builtin_ctzll((runStarts & (runStarts - 1)) | end));
+  // (The label's run ends at labelEnd; without a label no run ends at 0.)
+  const size_t operationEnd = size_t(__builtin_ctzll((runEnds & ~(uint64_t(1) << labelEnd)) | end));
   // (Without any non-blank the operand starts at the end.)
   size_t operandEnd = size_t(64 - __builtin_clzll(nonBlanks | 1));
   if (operandEnd < operandStart) operandEnd = operandStart;
