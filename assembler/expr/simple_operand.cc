@@ -58,14 +58,25 @@ constexpr unsigned char HIGH_BYTE = 'H';
 // evaluator reports that).
 [[gnu::always_inline]] inline bool readNumber(const unsigned char*& text, const unsigned char* end, int base,
                                               int32_t& value) {
-  const unsigned char* const start = text;
-  uint32_t n = 0;
-  for (; text != end; ++text) {
-    const unsigned digit = DIGIT_VALUES[*text];
-    if (digit >= unsigned(base)) break;
-    n = n * uint32_t(base) + digit;
+  if (text == end) return false;
+  const unsigned first = DIGIT_VALUES[text[0]];
+  if (first >= unsigned(base)) return false;
+  // Most numbers have one or two digits: the second is taken without a
+  // branch (the byte after the first is read only within the text), so
+  // that numbers of both lengths in one operand cost no guess.
+  const bool more = end - text > 1;
+  const unsigned second = DIGIT_VALUES[text[more ? 1 : 0]];
+  const bool two = more && second < unsigned(base);
+  uint32_t n = two ? first * uint32_t(base) + second : first;
+  text += two ? 2 : 1;
+  if (two) {
+    for (; text != end; ++text) {
+      const unsigned digit = DIGIT_VALUES[*text];
+      if (digit >= unsigned(base)) break;
+      n = n * uint32_t(base) + digit;
+    }
   }
-  if (text == start || (text != end && WORD_CHARACTERS[*text])) return false;
+  if (text != end && WORD_CHARACTERS[*text]) return false;
   value = int32_t(n);
   return true;
 }
