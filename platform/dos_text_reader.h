@@ -116,27 +116,27 @@ class DosTextReader {
   // many lines it passed.
   [[gnu::noinline]] size_t passLines();
 
-  // A line found from the marks: its length up to its line feed, where it
-  // ends (its first cut byte, or the line feed), and the bits of its blanks
-  // and tabs (bit 0 for its first byte).
+  // A line found from the marks: its text (valid until the next read), where
+  // it ends (its first cut byte, or the line feed), and the bits of its
+  // blanks and tabs (bit 0 for its first byte).
   struct MarkedLine {
-    size_t size;
+    const unsigned char* text;
     size_t end;
     uint64_t blanks;
   };
 
   // What passToMarkedLine did.
   enum class Marked {
-    LINE,    // passed lines and found the line after them
+    LINE,    // passed lines and read the line after them
     PASSED,  // passed lines; the line after them is the caller's to read
     NONE,    // nothing: passLines is the way
   };
 
   // passLines from the marks alone when the lines passed take fewer than 128
-  // bytes (the usual case, without a call), and the line kept after them as
-  // well when it is cut within sixty-four bytes by its line feed, which lies
-  // within the plain text, and holds no refused byte before its first cut
-  // byte.
+  // bytes (the usual case, without a call), and reads the line kept after
+  // them as well when it is cut within sixty-four bytes by its line feed,
+  // which lies within the plain text, and holds no refused byte before its
+  // first cut byte.
   Marked passToMarkedLine(size_t& passed, MarkedLine& line) {
     if (plainEnd_ <= pos_) findPlainEnd();
     const size_t word = pos_ / MARK_BITS;
@@ -174,13 +174,15 @@ class DosTextReader {
     const LineMarks* const lineMarks = marks_.get() + start / MARK_BITS;
     const uint64_t lineFeeds = bitsFrom(lineMarks[0].feeds, lineMarks[1].feeds, lineShift);
     if (lineFeeds == 0) return Marked::PASSED;
-    line.size = size_t(__builtin_ctzll(lineFeeds));
-    if (start + line.size >= plainEnd_) return Marked::PASSED;
-    const uint64_t before = (uint64_t(1) << line.size) - 1;
+    const size_t size = size_t(__builtin_ctzll(lineFeeds));
+    if (start + size >= plainEnd_) return Marked::PASSED;
+    const uint64_t before = (uint64_t(1) << size) - 1;
     const uint64_t marked = bitsFrom(lineMarks[0].marked, lineMarks[1].marked, lineShift) & before;
-    line.end = marked != 0 ? size_t(__builtin_ctzll(marked)) : line.size;
+    line.end = marked != 0 ? size_t(__builtin_ctzll(marked)) : size;
     if (marked != 0 && buffer_[start + line.end] != markedByte_[0]) return Marked::PASSED;
     line.blanks = bitsFrom(lineMarks[0].blanks, lineMarks[1].blanks, lineShift) & before;
+    line.text = buffer_.get() + start;
+    pos_ = start + size + 1;
     return Marked::LINE;
   }
 

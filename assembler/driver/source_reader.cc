@@ -267,27 +267,28 @@ bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
 #if defined(__SSE2__)
   if (file) {
     for (;;) {
-      // Empty lines are passed over from the reader's marks, which mostly
-      // hold the next line as well.
-      using Marked = platform::DosTextReader::Marked;
-      size_t passed = 0;
-      platform::DosTextReader::MarkedLine marked;
-      Marked found = Marked::NONE;
       if (skipEmpty) {
-        found = file->passToMarkedLine(passed, marked);
-        if (found == Marked::NONE) passed = file->passLines();
+        // Empty lines are passed over from the reader's marks, which mostly
+        // hold the next line as well: one that is not empty, does not start
+        // with "*" and is cut within LINE_BITS bytes.
+        using Marked = platform::DosTextReader::Marked;
+        size_t passed = 0;
+        platform::DosTextReader::MarkedLine marked;
+        const Marked found = file->passToMarkedLine(passed, marked);
+        s.lineNumber = uint16_t(s.lineNumber + passed);
+        if (found == Marked::LINE) {
+          const char* text = reinterpret_cast<const char*>(marked.text);
+          s.sourceLine = std::string_view(text, marked.end);
+          s.lineInSource = true;
+          split = splitByBlanks(text, marked.end, marked.blanks);
+          return true;
+        }
+        if (found == Marked::NONE) s.lineNumber = uint16_t(s.lineNumber + file->passLines());
       }
-      s.lineNumber = uint16_t(s.lineNumber + passed);
       size_t plain;
       const unsigned char* unread = file->unreadText(plain);
       ScannedLine scanned;
-      if (found == Marked::LINE) {
-        scanned.size = marked.size;
-        scanned.kept = marked.end;
-        scanned.blank = marked.blanks;
-      } else if (!scanLine(unread, plain, scanned)) {
-        break;
-      }
+      if (!scanLine(unread, plain, scanned)) break;
       file->skip(scanned.size + 1);
       const char* text = reinterpret_cast<const char*>(unread);
       size_t kept = scanned.kept;
