@@ -218,6 +218,9 @@ constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 [[gnu::always_inline]] inline bool join(unsigned char op, int32_t& total, int32_t v) {
   if (op == 0) {
     total = v;
+  } else if (op == '+') {
+    // (The commonest operator, before the rest.)
+    total = int32_t(uint32_t(total) + uint32_t(v));
   } else if (op == '/') {
     if (v == 0) return false;
     total = v == -1 ? int32_t(0u - uint32_t(total)) : total / v;
@@ -242,6 +245,26 @@ int32_t select(int32_t x, unsigned char selector) {
 // Parentheses deeper than this are left to the operator stack.
 constexpr int MAX_CHAIN_DEPTH = 8;
 
+// What a chain admits as its next operator: by the chain's state (how tightly
+// its operators bind so far, 0 before the first, plus SELECTED when a
+// selector stands in front, whose reach & | and ~ would end) and the
+// operator, how tightly the operator binds, or 0 when the chain cannot go on
+// with it.
+constexpr unsigned SELECTED = 4;
+constexpr std::array<std::array<uint8_t, 256>, 8> buildAdmitted() {
+  std::array<std::array<uint8_t, 256>, 8> admitted{};
+  for (unsigned state = 0; state < 8; ++state) {
+    const unsigned level = state & 3;
+    for (unsigned op = 0; op < 256; ++op) {
+      const unsigned binds = PRECEDENCES[op];
+      const bool admits = binds != 0 && (level == 0 || binds == level) && !((state & SELECTED) && binds == 1);
+      admitted[state][op] = uint8_t(admits ? binds : 0);
+    }
+  }
+  return admitted;
+}
+constexpr std::array<std::array<uint8_t, 256>, 8> ADMITTED = buildAdmitted();
+
 // Most operands are a lone term or a few terms joined by operators that bind
 // alike ("LABEL", "$D020", "PTR+1", "A+B-2", "<TABLE+2"), with no blanks and
 // no prefix but one selector in front: read left to right, they need no
@@ -253,28 +276,29 @@ bool readChains(const AssemblerState& s, const unsigned char* p, const Span& spa
                 int32_t& value) {
   struct Waiting {
     int32_t total;
-    unsigned char op, level, selector;
+    unsigned char op, state, selector;
   };
   Waiting waiting[MAX_CHAIN_DEPTH];
   int depth = 0;
   const unsigned char* const end = span.end;
   int32_t total = 0;
   unsigned char op = 0;        // the operator before this term; none before the first
-  unsigned char level = 0;     // how tightly the operators of the chain bind
+  unsigned char state = 0;     // see ADMITTED
   unsigned char selector = 0;  // takes the whole chain, unless & | or ~ end its reach
   for (;;) {
     // The start of a chain: a selector may stand in front.
     if (*p == '<' || *p == '>') {
       selector = selectorFor(s, *p);
+      state = SELECTED;
       if (++p == end) return false;
     }
     for (;;) {
       int32_t v;
       if (*p == '(') {
         if (depth == MAX_CHAIN_DEPTH || ++p == end) return false;
-        waiting[depth++] = Waiting{total, op, level, selector};
+        waiting[depth++] = Waiting{total, op, state, selector};
         total = 0;
-        op = level = selector = 0;
+        op = state = selector = 0;
         break;
       }
       if (!readTerm(s, p, span, result, v)) return false;
@@ -287,7 +311,7 @@ bool readChains(const AssemblerState& s, const unsigned char* p, const Span& spa
         const Waiting& outer = waiting[--depth];
         total = outer.total;
         op = outer.op;
-        level = outer.level;
+        state = outer.state;
         selector = outer.selector;
         if (!join(op, total, v)) return false;
       }
@@ -297,9 +321,9 @@ bool readChains(const AssemblerState& s, const unsigned char* p, const Span& spa
         return true;
       }
       op = *p++;
-      const int binds = precedence(op);
-      if (binds == 0 || (level != 0 && binds != level) || (selector != 0 && binds == 1) || p == end) return false;
-      level = (unsigned char)binds;
+      const unsigned binds = ADMITTED[state][op];
+      if (binds == 0 || p == end) return false;
+      state = uint8_t((state & SELECTED) | binds);
     }
   }
 }
