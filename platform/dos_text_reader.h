@@ -149,20 +149,19 @@ class DosTextReader {
     const unsigned shift = unsigned(pos_ % MARK_BITS);
     const LineMarks* const marks = marks_.get() + word;
     // The line kept: within the sixty-four bytes from pos_, or the sixty-four
-    // after them.
-    uint64_t starts = bitsFrom(marks[0].keptStarts, marks[1].keptStarts, shift);
-    uint64_t feeds = bitsFrom(marks[0].feeds, marks[1].feeds, shift);
-    size_t at = 0;
-    size_t count = 0;
-    if (starts == 0) {
-      count = bitCount(feeds);
-      starts = bitsFrom(marks[1].keptStarts, marks[2].keptStarts, shift);
-      feeds = bitsFrom(marks[1].feeds, marks[2].feeds, shift);
-      at = MARK_BITS;
-      if (starts == 0) return Marked::NONE;
-    }
+    // after them. (Both are looked at, and one taken without a branch: which
+    // it is depends on how long the lines passed are, which is hard to guess.)
+    const uint64_t nearStarts = bitsFrom(marks[0].keptStarts, marks[1].keptStarts, shift);
+    const uint64_t nearFeeds = bitsFrom(marks[0].feeds, marks[1].feeds, shift);
+    const uint64_t farStarts = bitsFrom(marks[1].keptStarts, marks[2].keptStarts, shift);
+    const uint64_t farFeeds = bitsFrom(marks[1].feeds, marks[2].feeds, shift);
+    const uint64_t far = uint64_t(0) - uint64_t(nearStarts == 0);  // all ones for the far one
+    const uint64_t starts = nearStarts | (farStarts & far);
+    const uint64_t feeds = (nearFeeds & ~far) | (farFeeds & far);
+    const size_t count = bitCount(nearFeeds) & far;
+    if (starts == 0) return Marked::NONE;
     const unsigned first = unsigned(__builtin_ctzll(starts));
-    const size_t start = pos_ + at + first;
+    const size_t start = pos_ + (MARK_BITS & far) + first;
     // (The lines passed end within the plain text when the line kept starts
     // there at the latest.)
     if (start > plainEnd_) return Marked::NONE;
@@ -179,7 +178,9 @@ class DosTextReader {
     const uint64_t before = (uint64_t(1) << size) - 1;
     const uint64_t marked = bitsFrom(lineMarks[0].marked, lineMarks[1].marked, lineShift) & before;
     line.end = marked != 0 ? size_t(__builtin_ctzll(marked)) : size;
-    if (marked != 0 && buffer_[start + line.end] != markedByte_[0]) return Marked::PASSED;
+    // (Tested without a branch on whether the line has a comment, which is hard
+    // to guess.)
+    if ((marked != 0) & (buffer_[start + line.end] != markedByte_[0])) return Marked::PASSED;
     line.blanks = bitsFrom(lineMarks[0].blanks, lineMarks[1].blanks, lineShift) & before;
     line.text = buffer_.get() + start;
     pos_ = start + size + 1;
