@@ -301,6 +301,22 @@ void DosTextReader::markWords(size_t word) {
   }
 }
 
+DosTextReader::Window DosTextReader::passFurther(size_t word, unsigned shift, size_t count) {
+  for (size_t at = 2 * MARK_BITS;; at += MARK_BITS) {
+    if (pos_ + at >= plainEnd_) return Window{0, 0, at, count};
+    const size_t w = word + at / MARK_BITS;
+    // (The words of a line that starts in these bits are marked as well.)
+    if (w + 2 >= markedWords_) {
+      markWords(w);
+      if (w + 2 >= markedWords_) return Window{0, 0, at, count};  // near the end of the buffer
+    }
+    const uint64_t starts = bitsFrom(marks_[w].keptStarts, marks_[w + 1].keptStarts, shift);
+    const uint64_t feeds = bitsFrom(marks_[w].feeds, marks_[w + 1].feeds, shift);
+    if (starts != 0) return Window{starts, feeds, at, count};
+    count += bitCount(feeds);
+  }
+}
+
 size_t DosTextReader::passLines() {
   if (plainEnd_ <= pos_) findPlainEnd();
   if (!marks_ || plainEnd_ <= pos_) return 0;

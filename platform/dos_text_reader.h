@@ -156,19 +156,27 @@ class DosTextReader {
     const uint64_t farStarts = bitsFrom(marks[1].keptStarts, marks[2].keptStarts, shift);
     const uint64_t farFeeds = bitsFrom(marks[1].feeds, marks[2].feeds, shift);
     const uint64_t far = uint64_t(0) - uint64_t(nearStarts == 0);  // all ones for the far one
-    const uint64_t starts = nearStarts | (farStarts & far);
-    const uint64_t feeds = (nearFeeds & ~far) | (farFeeds & far);
-    const size_t count = bitCount(nearFeeds) & far;
-    if (starts == 0) return Marked::NONE;
+    uint64_t starts = nearStarts | (farStarts & far);
+    uint64_t feeds = (nearFeeds & ~far) | (farFeeds & far);
+    size_t count = bitCount(nearFeeds) & far;
+    size_t at = MARK_BITS & far;  // where the sixty-four bits of starts and feeds begin, from pos_
+    if (starts == 0) {
+      const Window further = passFurther(word, shift, count + bitCount(farFeeds));
+      if (further.starts == 0) return Marked::NONE;
+      starts = further.starts;
+      feeds = further.feeds;
+      at = further.at;
+      count = further.count;
+    }
     const unsigned first = unsigned(__builtin_ctzll(starts));
-    const size_t start = pos_ + (MARK_BITS & far) + first;
+    const size_t start = pos_ + at + first;
     // (The lines passed end within the plain text when the line kept starts
     // there at the latest.)
     if (start > plainEnd_) return Marked::NONE;
     passed = count + bitCount(feeds & ((uint64_t(1) << first) - 1));
     pos_ = start;
-    // The marks from the line's start on (its words are marked: it starts
-    // within the 128 bytes from where the lines passed began).
+    // The marks from the line's start on (its words are marked: the words up
+    // to two after the one at pos_ + at are).
     const unsigned lineShift = unsigned(start % MARK_BITS);
     const LineMarks* const lineMarks = marks_.get() + start / MARK_BITS;
     const uint64_t lineFeeds = bitsFrom(lineMarks[0].feeds, lineMarks[1].feeds, lineShift);
@@ -226,6 +234,19 @@ class DosTextReader {
   // Marks the words from markedWords_ on, a batch at a time, so that word
   // and the three after it are marked where the text goes that far.
   void markWords(size_t word);
+  // Sixty-four bits of kept starts and line feeds from pos_ + at on, and the
+  // count of line feeds before them.
+  struct Window {
+    uint64_t starts;
+    uint64_t feeds;
+    size_t at;
+    size_t count;
+  };
+  // The rest of passToMarkedLine's search for the line kept after a run of
+  // 128 bytes and more, with count line feeds in them: the window at 128,
+  // 192 and so on that holds a kept start, or one without where the plain
+  // text or the marks end first (word and shift are pos_'s).
+  [[gnu::noinline]] Window passFurther(size_t word, unsigned shift, size_t count);
 
   bool fill();
   // Sets plainEnd_ from the next carriage return, Ctrl-Z and stop bytes.
