@@ -160,23 +160,39 @@ constexpr std::array<uint8_t, 256> buildTermKinds() {
 constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 
 // The label whose name starts at p, in table; false when there is no name.
+#if defined(KARVELO_VECTOR_NAMES)
+// Most names end within their first sixteen bytes, which are looked up as
+// they were loaded: true with bytes and size set when the word at word
+// (which may be empty) ends within the sixteen bytes loaded there.
+[[gnu::always_inline]] inline bool loadShortWord(const unsigned char* word, const Span& span, __m128i& bytes,
+                                                 size_t& size) {
+  if (span.readable - word < 16) return false;
+  bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
+  const unsigned bits = detail::nonWordBits(bytes);
+  if (bits == 0) return false;
+  size = size_t(__builtin_ctz(bits));
+  if (span.end - word < std::ptrdiff_t(size)) size = size_t(span.end - word);
+  return true;
+}
+
+// The value of the short name of size bytes at word, loaded as bytes.
+[[gnu::always_inline]] inline int32_t shortLabelValue(SymbolTable* table, __m128i bytes, const unsigned char* word,
+                                                      size_t size, bool& forward) {
+  return foundValue(table ? table->findShort(bytes, reinterpret_cast<const char*>(word), size) : nullptr, forward);
+}
+#endif
+
 [[gnu::always_inline]] inline bool readLabel(SymbolTable* table, const unsigned char*& p, const Span& span,
                                              bool& forward, int32_t& value) {
   const unsigned char* const word = p;
 #if defined(KARVELO_VECTOR_NAMES)
-  if (span.readable - word >= 16) {
-    // Most names end within their first sixteen bytes, which are looked up
-    // as they were loaded.
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(word));
-    const unsigned bits = detail::nonWordBits(bytes);
-    if (bits != 0) {
-      size_t size = size_t(__builtin_ctz(bits));
-      if (span.end - word < std::ptrdiff_t(size)) size = size_t(span.end - word);
-      if (size == 0) return false;
-      p = word + size;
-      value = foundValue(table ? table->findShort(bytes, reinterpret_cast<const char*>(word), size) : nullptr, forward);
-      return true;
-    }
+  __m128i bytes;
+  size_t size;
+  if (loadShortWord(word, span, bytes, size)) {
+    if (size == 0) return false;
+    p = word + size;
+    value = shortLabelValue(table, bytes, word, size, forward);
+    return true;
   }
 #endif
   p = word + scanWord(word, span);
@@ -435,6 +451,28 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   if (text.empty()) return false;
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const Span span = spanOf(s, text);
+#if defined(KARVELO_VECTOR_NAMES)
+  // The commonest operands, "LABEL" and "LABEL+n" or "LABEL-n" with a number
+  // in the radix, found so before the name is looked up, and read the way the
+  // chains would read them without their machinery.
+  __m128i bytes;
+  size_t size;
+  if (TERM_KINDS[*begin] == LABEL_TERM && loadShortWord(begin, span, bytes, size)) {
+    const unsigned char* p = begin + size;
+    unsigned char op = '+';
+    int32_t n = 0;
+    bool sum = p == span.end;
+    if (!sum && (*p == '+' || *p == '-') && p + 1 != span.end && TERM_KINDS[p[1]] == DECIMAL_TERM) {
+      op = *p++;
+      sum = readNumber(p, span.end, s.radix, n) && p == span.end;
+    }
+    if (sum) {
+      const int32_t value = shortLabelValue(s.globalSymbols.get(), bytes, begin, size, result.usedGlobalForward);
+      result.value = op == '+' ? int32_t(uint32_t(value) + uint32_t(n)) : int32_t(uint32_t(value) - uint32_t(n));
+      return true;
+    }
+  }
+#endif
   if (readChains(s, begin, span, result, result.value)) return true;
   result = SimpleValue();
   return evaluateWithStack(s, text, span, result);
