@@ -182,6 +182,32 @@ constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 }
 #endif
 
+#if defined(KARVELO_VECTOR_NAMES)
+// A short label at p with a number added or taken away, or neither ("PTR",
+// "PTR+1", "PTR-2"), in the radix: where it ends, the name as loaded and
+// how long it is, and the number.
+struct LabelSum {
+  __m128i bytes;
+  size_t size;
+  int32_t n;
+  bool minus;
+  const unsigned char* end;
+};
+[[gnu::always_inline]] inline bool readLabelSum(const AssemblerState& s, const unsigned char* p, const Span& span,
+                                                LabelSum& sum) {
+  if (p == span.end || TERM_KINDS[*p] != LABEL_TERM || !loadShortWord(p, span, sum.bytes, sum.size)) return false;
+  const unsigned char* q = p + sum.size;
+  sum.n = 0;
+  sum.minus = false;
+  if (q != span.end && (*q == '+' || *q == '-') && q + 1 != span.end && TERM_KINDS[q[1]] == DECIMAL_TERM) {
+    sum.minus = *q++ == '-';
+    if (!readNumber(q, span.end, s.radix, sum.n)) return false;
+  }
+  sum.end = q;
+  return true;
+}
+#endif
+
 [[gnu::always_inline]] inline bool readLabel(SymbolTable* table, const unsigned char*& p, const Span& span,
                                              bool& forward, int32_t& value) {
   const unsigned char* const word = p;
@@ -452,23 +478,31 @@ bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, Simpl
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   const Span span = spanOf(s, text);
 #if defined(KARVELO_VECTOR_NAMES)
-  // The commonest operands, "LABEL" and "LABEL+n" or "LABEL-n" with a number
-  // in the radix, found so before the name is looked up, and read the way the
-  // chains would read them without their machinery.
-  __m128i bytes;
-  size_t size;
-  if (TERM_KINDS[*begin] == LABEL_TERM && loadShortWord(begin, span, bytes, size)) {
-    const unsigned char* p = begin + size;
-    unsigned char op = '+';
-    int32_t n = 0;
-    bool sum = p == span.end;
-    if (!sum && (*p == '+' || *p == '-') && p + 1 != span.end && TERM_KINDS[p[1]] == DECIMAL_TERM) {
-      op = *p++;
-      sum = readNumber(p, span.end, s.radix, n) && p == span.end;
+  // The commonest operands, read the way the chains would read them, without
+  // their machinery: a label plus or minus a number or neither, alone or in
+  // parentheses that may be followed by an operator and a number ("PTR",
+  // "PTR+1", "(X+2)&15"). They are found so before the name is looked up.
+  const bool open = *begin == '(';
+  LabelSum sum;
+  if (readLabelSum(s, begin + open, span, sum)) {
+    const unsigned char* p = sum.end;
+    bool whole = !open && p == span.end;
+    unsigned char op = 0;
+    int32_t m = 0;
+    if (open && p != span.end && *p == ')') {
+      whole = ++p == span.end;
+      if (!whole && (*p == '&' || *p == '|' || *p == '~' || *p == '+' || *p == '-' || *p == '*')) {
+        op = *p++;
+        whole = p != span.end && TERM_KINDS[*p] == DECIMAL_TERM && readNumber(p, span.end, s.radix, m) &&
+                p == span.end;
+      }
     }
-    if (sum) {
-      const int32_t value = shortLabelValue(s.globalSymbols.get(), bytes, begin, size, result.usedGlobalForward);
-      result.value = op == '+' ? int32_t(uint32_t(value) + uint32_t(n)) : int32_t(uint32_t(value) - uint32_t(n));
+    if (whole) {
+      const int32_t value = shortLabelValue(s.globalSymbols.get(), sum.bytes, begin + open, sum.size,
+                                            result.usedGlobalForward);
+      const int32_t total =
+          sum.minus ? int32_t(uint32_t(value) - uint32_t(sum.n)) : int32_t(uint32_t(value) + uint32_t(sum.n));
+      result.value = op != 0 ? apply(op, total, m) : total;
       return true;
     }
   }

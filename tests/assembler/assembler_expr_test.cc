@@ -537,11 +537,23 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   a.state.swapAngleOperators = a.state.noForwardGlobal = a.state.noForwardLocal = 0;
   for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
                            "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
-                           "(UNDEF)"}) {
-    karvelo::SimpleValue simple;
-    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, simple)) << text;
-    EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
+                           "(UNDEF)", "(X-1)*2", "(X+2)~255", "(X)", "(X)|1", "(UNDEF+1)&7", "(X+1)/2",
+                           "(M-10)-1", "LOOP-65535", "x+0"}) {
+    // Alone, and as a line of the source buffer, where the bytes after it may
+    // be read.
+    for (bool inSource : {false, true}) {
+      const std::string_view line = text;
+      sourceBuffer = line;
+      sourceBuffer += std::string("WW+W(WWWW)W WWWW").substr(0, karvelo::SOURCE_LINE_MARGIN);
+      a.state.lineInSource = inSource;
+      a.state.sourceLine = std::string_view(sourceBuffer).substr(0, line.size());
+      const std::string_view operand = inSource ? a.state.sourceLine : line;
+      karvelo::SimpleValue simple;
+      EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, operand, simple)) << text;
+      EXPECT_EQ(karvelo::evaluateExpression(a, operand), karvelo::evaluateByDescent(a, operand)) << text;
+    }
   }
+  a.state.lineInSource = false;
   printed();
 }
 
