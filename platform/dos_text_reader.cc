@@ -15,6 +15,16 @@ constexpr size_t BUFFER_SIZE = 1 << 16;
 constexpr size_t MARK_BATCH = 16;
 }
 
+// (One block, so that the heap has one piece fewer to find room for.)
+struct DosTextReader::MarkTable {
+  // The words of a whole buffer, the one after it, and a batch more.
+  static constexpr size_t WORDS = BUFFER_SIZE / MARK_BITS + 1 + MARK_BATCH;
+  LineMarks marks[WORDS];
+  uint64_t stops[WORDS];
+};
+
+DosTextReader::~DosTextReader() = default;
+
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
     : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<unsigned char[]>(BUFFER_SIZE + READ_AHEAD)) {
   std::memset(buffer_.get(), 0, READ_AHEAD);
@@ -241,10 +251,10 @@ void DosTextReader::markLines(unsigned char passedFirst, unsigned char passedSec
   passedByte_[1] = passedSecond;
   markedByte_[0] = cut;
   markedByte_[1] = refused;
-  // (The words of a whole buffer, the one after it, and a batch more.)
-  if (!marks_) {
-    marks_ = std::make_unique_for_overwrite<LineMarks[]>(BUFFER_SIZE / MARK_BITS + 1 + MARK_BATCH);
-    stops_ = std::make_unique_for_overwrite<uint64_t[]>(BUFFER_SIZE / MARK_BITS + 1 + MARK_BATCH);
+  if (!markTable_) {
+    markTable_ = std::make_unique_for_overwrite<MarkTable>();
+    marks_ = markTable_->marks;
+    stops_ = markTable_->stops;
   }
   markedWords_ = 0;
   plainEnd_ = 0;
@@ -271,20 +281,20 @@ void DosTextReader::markWords(size_t word) {
   if (last > textWords + 1) last = textWords + 1;
   const size_t from = markedWords_;
   const size_t bytesTo = last < textWords ? last : textWords;
-  LineMarks* const marks = marks_.get();
+  LineMarks* const marks = marks_;
   const uint64_t previousFeeds = from == 0 ? uint64_t(1) << 63 : marks[from - 1].feeds;
   uint64_t stops = 0;
   if (from < bytesTo) {
 #if defined(PLATFORM_WIDE_MARKS)
     if (wideMarks_ && stopTable_.usable) {
-      stops = markBytesWide(marks, stops_.get(), buffer_.get(), from, bytesTo, previousFeeds, passedByte_,
+      stops = markBytesWide(marks, stops_, buffer_.get(), from, bytesTo, previousFeeds, passedByte_,
                             markedByte_, stopTable_.byte);
     } else {
-      stops = markBytes(marks, stops_.get(), buffer_.get(), from, bytesTo, previousFeeds, passedByte_, markedByte_,
+      stops = markBytes(marks, stops_, buffer_.get(), from, bytesTo, previousFeeds, passedByte_, markedByte_,
                         stopTable_.stops);
     }
 #else
-    stops = markBytes(marks, stops_.get(), buffer_.get(), from, bytesTo, previousFeeds, passedByte_, markedByte_,
+    stops = markBytes(marks, stops_, buffer_.get(), from, bytesTo, previousFeeds, passedByte_, markedByte_,
                       stopTable_.stops);
 #endif
   }

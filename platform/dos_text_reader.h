@@ -32,6 +32,7 @@ class DosTextReader {
   static constexpr int END = -1;
 
   explicit DosTextReader(std::unique_ptr<InputFile> file);
+  ~DosTextReader();
 
   // The next character (0 to 255), or END at the end of the file.
   int get() {
@@ -147,7 +148,7 @@ class DosTextReader {
       if (word + 3 >= markedWords_) return Marked::NONE;  // near the end of the buffer
     }
     const unsigned shift = unsigned(pos_ % MARK_BITS);
-    const LineMarks* const marks = marks_.get() + word;
+    const LineMarks* const marks = marks_ + word;
     // The line kept: within the sixty-four bytes from pos_, or the sixty-four
     // after them. (Both are looked at, and one taken without a branch: which
     // it is depends on how long the lines passed are, which is hard to guess.)
@@ -178,7 +179,7 @@ class DosTextReader {
     // The marks from the line's start on (its words are marked: the words up
     // to two after the one at pos_ + at are).
     const unsigned lineShift = unsigned(start % MARK_BITS);
-    const LineMarks* const lineMarks = marks_.get() + start / MARK_BITS;
+    const LineMarks* const lineMarks = marks_ + start / MARK_BITS;
     const uint64_t lineFeeds = bitsFrom(lineMarks[0].feeds, lineMarks[1].feeds, lineShift);
     if (lineFeeds == 0) return Marked::PASSED;
     const size_t size = size_t(__builtin_ctzll(lineFeeds));
@@ -304,9 +305,12 @@ class DosTextReader {
   // true one; it is found again once the reader comes near it.
   size_t plainEnd_ = 0;
   // The marks of the words before markedWords_ (none until markLines), and
-  // the carriage returns, Ctrl-Z and stop bytes of each of those words.
-  std::unique_ptr<LineMarks[]> marks_;
-  std::unique_ptr<uint64_t[]> stops_;
+  // the carriage returns, Ctrl-Z and stop bytes of each of those words: the
+  // two parts of markTable_.
+  struct MarkTable;
+  std::unique_ptr<MarkTable> markTable_;
+  LineMarks* marks_ = nullptr;
+  uint64_t* stops_ = nullptr;
   size_t markedWords_ = 0;
   unsigned char passedByte_[2] = {'\n', '\n'};
   unsigned char markedByte_[2] = {'\n', '\n'};  // the cut and the refused byte
