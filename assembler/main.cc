@@ -8,7 +8,6 @@
 #include "platform/posix/posix_platform.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::posix::PosixPlatform host(std::cout);
   int status = karvelo::karveloMain(args, std::cout, host.platform());
