@@ -133,8 +133,8 @@ class DosTextReader {
     NONE,    // nothing: passLines is the way
   };
 
-  // passLines from the marks alone when the lines passed take fewer than 128
-  // bytes (the usual case, without a call), and reads the line kept after
+  // passLines from the marks alone (without a call when the lines passed take
+  // fewer than 128 bytes, the usual case), and reads the line kept after
   // them as well when it is cut within sixty-four bytes by its line feed,
   // which lies within the plain text, and holds no refused byte before its
   // first cut byte.

@@ -159,7 +159,6 @@ constexpr std::array<uint8_t, 256> buildTermKinds() {
 }
 constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 
-// The label whose name starts at p, in table; false when there is no name.
 #if defined(KARVELO_VECTOR_NAMES)
 // Most names end within their first sixteen bytes, which are looked up as
 // they were loaded: true with bytes and size set when the word at word
@@ -180,9 +179,7 @@ constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
                                                       size_t size, bool& forward) {
   return foundValue(table ? table->findShort(bytes, reinterpret_cast<const char*>(word), size) : nullptr, forward);
 }
-#endif
 
-#if defined(KARVELO_VECTOR_NAMES)
 // A short label at p with a number added or taken away, or neither ("PTR",
 // "PTR+1", "PTR-2"), in the radix: where it ends, the name as loaded and
 // how long it is, and the number.
@@ -208,6 +205,7 @@ struct LabelSum {
 }
 #endif
 
+// The label whose name starts at p, in table; false when there is no name.
 [[gnu::always_inline]] inline bool readLabel(SymbolTable* table, const unsigned char*& p, const Span& span,
                                              bool& forward, int32_t& value) {
   const unsigned char* const word = p;
