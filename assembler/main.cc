@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::posix::PosixPlatform host(std::cout);
   int status = karvelo::karveloMain(args, std::cout, host.platform());
-  std::cout.flush();
+  if (host.standardOutputLost()) {
+    std::cerr << "karvelo: cannot write to standard output\n";
+    status = 1;
+  }
   return status;
 }

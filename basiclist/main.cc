@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::posix::PosixPlatform system(std::cout);
   int status = pembrix::pembrixMain(args, std::cout, system.platform());
-  std::cout.flush();
+  if (system.standardOutputLost()) {
+    std::cerr << "pembrix: cannot write to standard output\n";
+    status = 1;
+  }
   return status;
 }

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   platform::posix::PosixPlatform posix(std::cout);
   int status = delovan::delovanMain(args, std::cout, posix.platform());
-  std::cout.flush();
+  if (posix.standardOutputLost()) {
+    std::cerr << "delovan: cannot write to standard output\n";
+    status = 1;
+  }
   return status;
 }

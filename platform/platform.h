@@ -29,13 +29,18 @@ class InputFile {
   virtual bool seek(int64_t offset) = 0;
 };
 
-// A file created for writing in binary mode.
+// A file created for writing in binary mode. An ordinary file takes its
+// name only when close() succeeds: until then an older file of that name
+// keeps its bytes, and a file whose writing failed, or that is destroyed
+// without close(), leaves no trace.
 class OutputFile {
  public:
   virtual ~OutputFile() = default;
-  // Writes size bytes; false when not all of them could be written.
+  // Writes size bytes; false when not all of them could be written (then
+  // every later write and close() fail too).
   virtual bool write(const void* data, size_t size) = 0;
-  // Flushes and closes the file; false when that fails.
+  // Completes and closes the file; false when anything written was lost or
+  // the file could not take its name.
   virtual bool close() = 0;
 };
 
@@ -50,8 +55,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Opens an ordinary file for reading; null when it cannot be opened.
   virtual std::unique_ptr<InputFile> openRead(const std::string& name) = 0;
-  // Creates (or truncates) a file for writing under exactly this name; null
-  // when it cannot be created.
+  // Creates a file for writing under exactly this name, to replace any file
+  // of that name when it is closed; null when it cannot be created.
   virtual std::unique_ptr<OutputFile> create(const std::string& name) = 0;
   // Directory search: the ordinary, non-hidden files that match the DOS
   // wildcard pattern (which may have a directory part), sorted by name

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ostream>
+#include <random>
 
 #include "common/file_names.h"
 #include "platform/wildcard.h"
@@ -62,32 +63,48 @@ class PosixInputFile : public InputFile {
   int fd_;
 };
 
-// With cutAtClose, the file is an ordinary file that may hold older bytes
-// past what is written: close cuts it to the length written.
+// An output file is written in one of two ways. Replacing: the bytes go to
+// a new file beside the target, which takes the target's name only when it
+// is complete and closed without error; until then, and whenever writing
+// fails, the old file stays as it was and the new one is removed. Direct:
+// the target itself is opened (the null device, a FIFO, a terminal, a file
+// with several names, a folder where no new file can be made); an ordinary
+// file is then written over from its start and cut to the new length when
+// it is closed.
 class PosixOutputFile : public OutputFile {
  public:
-  PosixOutputFile(int fd, bool cutAtClose) : fd_(fd), cutAtClose_(cutAtClose) {}
-  ~PosixOutputFile() override { close(); }
+  PosixOutputFile(int fd, bool cutAtClose, std::string temporary, std::string target)
+      : fd_(fd), cutAtClose_(cutAtClose), temporary_(std::move(temporary)), target_(std::move(target)) {}
+  ~PosixOutputFile() override {
+    // A file that is never closed was not finished: it does not replace
+    // the old one.
+    if (!temporary_.empty()) ok_ = false;
+    close();
+  }
   bool write(const void* data, size_t size) override {
     const char* p = static_cast<const char*>(data);
-    while (size > 0 && fd_ >= 0) {
+    while (size > 0 && fd_ >= 0 && ok_) {
       ssize_t n = ::write(fd_, p, size);
       if (n < 0) {
         if (errno == EINTR) continue;
         ok_ = false;
-        return false;
+        break;
       }
       p += n;
       size -= size_t(n);
       written_ += off_t(n);
     }
-    return ok_;
+    return ok_ && fd_ >= 0;
   }
   bool close() override {
-    if (fd_ >= 0) {
-      if (cutAtClose_ && ::ftruncate(fd_, written_) != 0) ok_ = false;
-      if (::close(fd_) != 0) ok_ = false;
-      fd_ = -1;
+    if (fd_ < 0) return ok_;
+    if (cutAtClose_ && ok_ && ::ftruncate(fd_, written_) != 0) ok_ = false;
+    if (::close(fd_) != 0) ok_ = false;
+    fd_ = -1;
+    if (!temporary_.empty()) {
+      if (ok_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) ok_ = false;
+      if (!ok_) ::unlink(temporary_.c_str());
+      temporary_.clear();
     }
     return ok_;
   }
@@ -95,9 +112,46 @@ class PosixOutputFile : public OutputFile {
  private:
   int fd_;
   bool cutAtClose_;
+  std::string temporary_;  // the new file while it is being written
+  std::string target_;     // the name it takes when it is complete
   off_t written_ = 0;
   bool ok_ = true;
 };
+
+// The file a symbolic link finally points to; the path itself when it is
+// not a link, or when the chain of links is too long or broken.
+std::string followLinks(const std::string& path) {
+  std::string current = path;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n < 0 || size_t(n) >= target.size()) return current;
+    target.resize(size_t(n));
+    if (target[0] != '/') {
+      size_t slash = current.rfind('/');
+      if (slash != std::string::npos) target = current.substr(0, slash + 1) + target;
+    }
+    current = target;
+  }
+  return path;
+}
+
+// Creates a new, empty file in dir for the bytes that are to replace a
+// file there; -1 when none can be made. The name starts with a dot, so that
+// directory searches pass over it.
+int createTemporary(const std::string& dir, const std::string& base, std::string& name) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%08x%08x", unsigned(random()), unsigned(random()));
+    name = joinPath(dir, "." + base + suffix);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 // Keeps the terminal in raw mode without echo for one key.
 class RawTerminal {
@@ -195,17 +249,34 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
 }
 
 std::unique_ptr<OutputFile> PosixFileSystem::create(const std::string& name) {
-  std::string path = toHostPath(name);
-  // An ordinary file that exists already is written over from its start and
-  // cut to the new length when it is closed, rather than emptied first: on
-  // file systems such as ext4, closing a file that was emptied and written
-  // again waits for its data to reach the disk, which costs more than the
-  // rest of a small assembly.
+  const std::string path = toHostPath(name);
+  const std::string target = followLinks(path);
+  struct stat old;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  // A file that may not be written keeps its protection: it is not replaced.
+  const bool replace = !exists || (S_ISREG(old.st_mode) && old.st_nlink == 1 && ::access(target.c_str(), W_OK) == 0);
+  if (!common::isNullDevice(name) && replace) {
+    const size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary;
+    int fd = createTemporary(dir, target.substr(slash + 1), temporary);
+    if (fd >= 0) {
+      // The new file keeps the old one's permissions.
+      if (exists && ::fchmod(fd, old.st_mode & 07777) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return nullptr;
+      }
+      return std::make_unique<PosixOutputFile>(fd, false, std::move(temporary), target);
+    }
+  }
+  // Written in place. An ordinary file that exists already is written over
+  // from its start and cut to the new length when it is closed.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   const bool ordinary = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  return std::make_unique<PosixOutputFile>(fd, ordinary);
+  return std::make_unique<PosixOutputFile>(fd, ordinary, std::string(), std::string());
 }
 
 std::vector<FoundFile> PosixFileSystem::findFiles(const std::string& pattern) {
@@ -261,6 +332,24 @@ void PosixCommandRunner::run(const std::string& commandLine) {
   int status;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+}
+
+PosixPlatform::PosixPlatform(std::ostream& out) : out_(out), console_(out), commands_(out) {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int null = ::open("/dev/null", O_RDONLY);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+  }
+}
+
+bool PosixPlatform::standardOutputLost() {
+  out_.flush();
+  bool lost = !out_;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) lost = true;
+  return lost;
 }
 
 int64_t PosixSystemInfo::freeMemory() {

@@ -52,13 +52,20 @@ class PosixSystemInfo : public SystemInfo {
   int64_t freeMemory() override;
 };
 
-// All four, for a program's main().
+// All four, for a program's main(), whose standard output is out.
 class PosixPlatform {
  public:
-  explicit PosixPlatform(std::ostream& out) : console_(out), commands_(out) {}
+  // A standard stream that is closed when the program starts is opened on
+  // the null device for reading, so that no file the program opens takes
+  // its place and writes to it still fail.
+  explicit PosixPlatform(std::ostream& out);
   Platform platform() { return Platform{files_, console_, commands_, system_}; }
+  // Flushes standard output; true when anything written to it was lost (a
+  // full disk, a closed stream).
+  [[nodiscard]] bool standardOutputLost();
 
  private:
+  std::ostream& out_;
   PosixFileSystem files_;
   PosixConsole console_;
   PosixCommandRunner commands_;

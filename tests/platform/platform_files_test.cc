@@ -1,7 +1,13 @@
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,9 +123,110 @@ TEST_F(PosixFiles, WritingOverAFileLeavesOnlyTheNewBytes) {
     EXPECT_TRUE(out->close());
     EXPECT_EQ(content, testing_support::readFileBytes(dir_ / "over.obj"));
   }
-  // A file that is not closed explicitly is cut as well.
-  { files_.create("over.obj")->write("1", 1); }
-  EXPECT_EQ("1", testing_support::readFileBytes(dir_ / "over.obj"));
+  // A file that is never closed was not finished: the old one stays.
+  { EXPECT_TRUE(files_.create("over.obj")->write("1", 1)); }
+  EXPECT_EQ("xy", testing_support::readFileBytes(dir_ / "over.obj"));
+}
+
+// The names in dir other than those given, to find left-over new files.
+std::vector<std::string> othersIn(const fs::path& dir, std::set<std::string> expected) {
+  std::vector<std::string> others;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (!expected.count(entry.path().filename().string())) others.push_back(entry.path().filename().string());
+  }
+  return others;
+}
+
+TEST_F(PosixFiles, AFileTakesItsNameOnlyWhenCompleteAndKeepsThePermissions) {
+  testing_support::writeFileBytes(dir_ / "prog.obj", "old");
+  fs::permissions(dir_ / "prog.obj", fs::perms(0640));
+  auto out = files_.create("prog.obj");
+  ASSERT_NE(nullptr, out);
+  EXPECT_TRUE(out->write("new bytes", 9));
+  // While it is written the old file is untouched.
+  EXPECT_EQ("old", testing_support::readFileBytes(dir_ / "prog.obj"));
+  EXPECT_TRUE(out->close());
+  EXPECT_EQ("new bytes", testing_support::readFileBytes(dir_ / "prog.obj"));
+  EXPECT_EQ(fs::perms(0640), fs::status(dir_ / "prog.obj").permissions() & fs::perms::mask);
+  EXPECT_EQ(std::vector<std::string>{}, othersIn(dir_, {"prog.obj"}));
+}
+
+TEST_F(PosixFiles, AFailedWriteKeepsTheOldFileAndLeavesNoTrace) {
+  testing_support::writeFileBytes(dir_ / "prog.obj", "old");
+  // A file size limit of one block stands in for a full disk.
+  const std::string big(5000, 'x');
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    platform::posix::PosixFileSystem files;
+    auto out = files.create("prog.obj");
+    bool wrote = out && out->write(big.data(), big.size());
+    bool closed = out && out->close();
+    _exit(out && !wrote && !closed ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(pid, waitpid(pid, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ("old", testing_support::readFileBytes(dir_ / "prog.obj"));
+  EXPECT_EQ(std::vector<std::string>{}, othersIn(dir_, {"prog.obj"}));
+}
+
+TEST_F(PosixFiles, LinksFifosAndLockedFoldersAreWrittenThrough) {
+  // A symbolic link stays a link; the file it points to gets the bytes.
+  fs::create_directory(dir_ / "real");
+  testing_support::writeFileBytes(dir_ / "real" / "target.obj", "old");
+  fs::create_symlink("real/target.obj", dir_ / "link.obj");
+  auto viaLink = files_.create("link.obj");
+  ASSERT_NE(nullptr, viaLink);
+  EXPECT_TRUE(viaLink->write("new", 3));
+  EXPECT_TRUE(viaLink->close());
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.obj"));
+  EXPECT_EQ("new", testing_support::readFileBytes(dir_ / "real" / "target.obj"));
+  EXPECT_EQ(std::vector<std::string>{}, othersIn(dir_ / "real", {"target.obj"}));
+
+  // A file with a second name: both names see the new bytes.
+  testing_support::writeFileBytes(dir_ / "one.obj", "old contents");
+  fs::create_hard_link(dir_ / "one.obj", dir_ / "two.obj");
+  auto linked = files_.create("one.obj");
+  ASSERT_NE(nullptr, linked);
+  EXPECT_TRUE(linked->write("new", 3));
+  EXPECT_TRUE(linked->close());
+  EXPECT_EQ("new", testing_support::readFileBytes(dir_ / "two.obj"));
+
+  // A FIFO is written to, not replaced.
+  ASSERT_EQ(0, mkfifo((dir_ / "pipe").c_str(), 0600));
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    std::ifstream in(dir_ / "pipe", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    _exit(got == "through" ? 0 : 1);
+  }
+  auto fifo = files_.create("pipe");
+  ASSERT_NE(nullptr, fifo);
+  EXPECT_TRUE(fifo->write("through", 7));
+  EXPECT_TRUE(fifo->close());
+  int status = 0;
+  ASSERT_EQ(reader, waitpid(reader, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(fs::is_fifo(dir_ / "pipe"));
+
+  // In a folder where no new file can be made (as a user other than root),
+  // an existing file that may be written is written in place.
+  if (geteuid() != 0) {
+    fs::create_directory(dir_ / "locked");
+    testing_support::writeFileBytes(dir_ / "locked" / "prog.obj", "old contents");
+    fs::permissions(dir_ / "locked", fs::perms(0555));
+    auto inPlace = files_.create("locked/prog.obj");
+    ASSERT_NE(nullptr, inPlace);
+    EXPECT_TRUE(inPlace->write("new", 3));
+    EXPECT_TRUE(inPlace->close());
+    EXPECT_EQ("new", testing_support::readFileBytes(dir_ / "locked" / "prog.obj"));
+    fs::permissions(dir_ / "locked", fs::perms(0755));
+  }
 }
 
 TEST_F(PosixFiles, DirectorySearchListsOrdinaryVisibleFilesSorted) {
