@@ -343,8 +343,9 @@ bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty) {
       return true;
     }
     line.assign(view);
-  } else if (!file || !file->getLine(line)) {
-    // A last line without a line end is not assembled.
+  } else if (!file || (!file->getLine(line) && line.empty())) {
+    // The end of the file. (A last line without a line end was read as any
+    // other; the end comes at the next call.)
     line = " EOF";
     return false;
   }

@@ -1,6 +1,7 @@
 // The command line, the run's completion, the error block format, the source
 // reader with include files, and the label scope rules.
 
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 
 using testing_support::errorBlock;
 using testing_support::errors;
+using testing_support::hexBytes;
 using testing_support::assemble;
 using testing_support::FakePlatform;
 using testing_support::runKarvelo;
@@ -124,13 +126,13 @@ TEST(Completion, SymbolFileHoldsThePredefinedLabelsInChainOrder) {
       result.files["prog.SYM"]);
 }
 
-TEST(Completion, SymbolFileThatCannotBeWrittenDoesNotChangeTheStatus) {
+TEST(Completion, SymbolFileThatCannotBeWrittenFailsTheRun) {
   FakePlatform fake;
   fake.files.files["prog.asm"] = "";
   fake.files.unwritable.insert("bad.SYM");
   auto result = runKarvelo(fake, {"prog", "NUL", "bad"});
   EXPECT_EQ(std::string(STATS) + "*** Cannot write symbols to file bad.SYM ***\n", result.out);
-  EXPECT_EQ(0, result.status);
+  EXPECT_EQ(1, result.status);
 }
 
 TEST(Completion, ObjectFileThatCannotBeWrittenFailsAfterTheCounts) {
@@ -201,9 +203,32 @@ TEST(Reader, SemicolonInsideQuotesIsKept) {
   EXPECT_EQ(errorBlock("\"A;B\"", "Redefined label", 2) + "1 ERROR WAS REPORTED\n" + STATS, result.out);
 }
 
-TEST(Reader, LastLineWithoutLineEndIsNotAssembled) {
-  EXPECT_EQ(STATS, assemble("A\nA").out);
+TEST(Reader, LastLineWithoutLineEndIsAssembled) {
+  EXPECT_EQ(errorBlock("A", "Redefined label", 2) + "1 ERROR WAS REPORTED\n" + STATS, assemble("A\nA").out);
   EXPECT_EQ(STATS, assemble("").out);
+  // In the main file, before a Ctrl-Z and in an include file; the line
+  // numbers go on as for any line, and a DOS line end is the same.
+  struct Case {
+    const char* what;
+    std::string source;
+    std::map<std::string, std::string> files;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"main file", "\tORG\t$C000\n\tLDA\t#1\n\tRTS", {}, "A9 01 60"},
+      {"CR LF lines", "\tLDA\t#1\r\n\tRTS\r", {}, "A9 01 60"},
+      {"before Ctrl-Z", std::string("\tLDA\t#1\n\tRTS\x1a\tNOP\n"), {}, "A9 01 60"},
+      {"include file", "\tINCLUDE\tinc.asm\n\tNOP\n", {{"inc.asm", "\tLDA\t#1\n\tRTS"}}, "A9 01 60 EA"},
+      {"comment", "\tRTS\n; no line end", {}, "60"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = assemble(c.source, {}, c.files);
+    EXPECT_EQ(c.bytes, hexBytes(result.object));
+    EXPECT_EQ(0, result.status) << result.out;
+  }
+  auto numbered = assemble("\tNOP\n\tLDA\t#300");
+  EXPECT_NE(std::string::npos, numbered.out.find("In line 2 of file prog.ASM")) << numbered.out;
 }
 
 TEST(Reader, CtrlZAndCarriageReturnsFollowDosTextMode) {

@@ -3,7 +3,7 @@
 // ends the file), a NUL byte ends a line, comments run from a semicolon
 // outside quotes to the end of the line or to a DEL outside quotes, a line
 // that starts with "*" is a comment, and a last line without a line feed is
-// not assembled. The fields the reader finds on the way are splitLine's.
+// read like any other. The fields the reader finds on the way are splitLine's.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,7 @@ std::vector<std::string> expectedLines(const std::string& data) {
     lines.push_back(withoutComments(text.substr(start, lf - start)));
     start = lf + 1;
   }
+  if (start < text.size()) lines.push_back(withoutComments(text.substr(start)));
   lines.push_back(" EOF");
   return lines;
 }
