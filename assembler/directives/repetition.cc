@@ -60,7 +60,7 @@ void repeatDirective(Assembler& a, std::string& /*label*/, std::string& operand)
     reportError(a, FORWARD_IN_REPEAT);
     return;
   }
-  a.state.repeatCount = int16_t(uint16_t(uint32_t(value) & 0xFFFF));
+  a.state.repeatCount = value;
 }
 
 void doDirective(Assembler& a, std::string& /*label*/, std::string& operand) {

@@ -91,7 +91,7 @@ struct AssemblerState {
   int16_t macroDepth = 0;     // macro expansions in progress
   int16_t skipDepth = 0;      // > 0 while a false branch is skipped
   int16_t ifDepth = 0;        // open IF blocks
-  int16_t repeatCount = 1;    // set by REPEAT for the next statement
+  int32_t repeatCount = 1;    // set by REPEAT for the next statement
   int16_t running = 1;
   int16_t forceLong = 0;  // LONG: the next instruction takes its absolute form
   int16_t noForwardGlobal = 0;

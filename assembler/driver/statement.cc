@@ -148,7 +148,7 @@ void processStatement(Assembler& a, Statement& st) {
     return;
   }
 
-  int16_t count = s.repeatCount;
+  int32_t count = s.repeatCount;
   s.repeatCount = 1;
   for (bool first = true; count > 0; first = false) {
     --count;
