@@ -49,9 +49,12 @@ bool listArgument(Lister& lister, const std::string& arg) {
     std::string heading = path;
     common::toUpperAscii(heading);
     common::print(lister.out, "\nFILE: %s\n", heading.c_str());
-    listProgramFile(lister.files, path, lister.out);
+    if (!listProgramFile(lister.files, path, lister.out)) lister.complete = false;
   }
-  if (*count == 0) common::print(lister.out, "No files specified by %s\n", arg.c_str());
+  if (*count == 0) {
+    common::print(lister.out, "No files specified by %s\n", arg.c_str());
+    lister.complete = false;
+  }
   return true;
 }
 
@@ -64,7 +67,7 @@ int pembrixMain(const std::vector<std::string>& args, std::ostream& out, platfor
   for (const std::string& arg : args) {
     if (!listArgument(lister, arg)) return 1;
   }
-  return 0;
+  return lister.complete ? 0 : 1;
 }
 
 }  // namespace pembrix

@@ -25,10 +25,15 @@ struct Lister {
   // are built from them.
   std::string drive;
   std::string directory;
+  // Whether every argument so far matched a file and every file was listed
+  // whole.
+  bool complete = true;
 };
 
 // Program entry: the arguments without the program name. Returns the exit
-// status: 0, or 1 when memory for the file list runs out.
+// status: 0 when every argument matched files and each was listed whole; 1
+// when an argument matched none, a file could not be read or ended before
+// its end marker, or memory for the file list ran out.
 [[nodiscard]] int pembrixMain(const std::vector<std::string>& args, std::ostream& out,
                               platform::Platform platform);
 
@@ -42,7 +47,8 @@ void printUsage(std::ostream& out);
 [[nodiscard]] std::optional<size_t> buildFileList(Lister& lister, const std::string& filespec);
 
 // Lists the files of one argument under their headings, or says that none
-// matched. Returns false when memory for the file list ran out.
+// matched (which, like a file not listed whole, clears lister.complete).
+// Returns false when memory for the file list ran out.
 [[nodiscard]] bool listArgument(Lister& lister, const std::string& arg);
 
 }  // namespace pembrix

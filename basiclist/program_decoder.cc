@@ -90,16 +90,16 @@ std::string decodeLineText(std::string_view bytes) {
 // as one that ends inside the line's text, with nothing made up for the
 // missing number: the block follows directly on the previous line (or the
 // heading), just as it follows the text of a line cut short.
-void listProgram(platform::InputFile& file, std::ostream& out) {
+bool listProgram(platform::InputFile& file, std::ostream& out) {
   ByteReader reader(file);
   for (;;) {
     int32_t link = reader.nextWord();
-    if (link == 0) return;
+    if (link == 0) return true;
     // Any other link value only says that a line follows.
     int32_t lineNumber = link < 0 ? -1 : reader.nextWord();
     if (lineNumber < 0) {
       out << PREMATURE_END_TEXT;
-      return;
+      return false;
     }
     common::print(out, "%u ", unsigned(lineNumber));
     LineDecoder decoder(out);
@@ -107,7 +107,7 @@ void listProgram(platform::InputFile& file, std::ostream& out) {
       int b = reader.next();
       if (b < 0) {
         out << PREMATURE_END_TEXT;
-        return;
+        return false;
       }
       if (b == 0) break;
       decoder.put(uint8_t(b));
@@ -116,13 +116,13 @@ void listProgram(platform::InputFile& file, std::ostream& out) {
   }
 }
 
-void listProgramFile(platform::FileSystem& files, const std::string& path, std::ostream& out) {
+bool listProgramFile(platform::FileSystem& files, const std::string& path, std::ostream& out) {
   std::unique_ptr<platform::InputFile> file = files.openRead(path);
   if (!file) {
     common::print(out, "*** Cannot read file %s ***\n", path.c_str());
-    return;
+    return false;
   }
-  listProgram(*file, out);
+  return listProgram(*file, out);
 }
 
 }  // namespace pembrix

@@ -42,11 +42,13 @@ class LineDecoder {
 [[nodiscard]] std::string decodeLineText(std::string_view bytes);
 
 // Lists the program read from file until its zero link, or until the file
-// ends, in which case PREMATURE_END_TEXT is written.
-void listProgram(platform::InputFile& file, std::ostream& out);
+// ends, in which case PREMATURE_END_TEXT is written. Returns whether the
+// program was listed whole (its zero link was read).
+bool listProgram(platform::InputFile& file, std::ostream& out);
 
 // Opens path in binary mode and lists it; prints "*** Cannot read file %s ***"
 // when it cannot be opened. Problems with the file never stop the run.
-void listProgramFile(platform::FileSystem& files, const std::string& path, std::ostream& out);
+// Returns whether the file was listed whole.
+bool listProgramFile(platform::FileSystem& files, const std::string& path, std::ostream& out);
 
 }  // namespace pembrix

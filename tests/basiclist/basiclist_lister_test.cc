@@ -67,7 +67,8 @@ TEST_F(ListerTest, UnreadableFileIsReportedAndTheNextFollows) {
             "\nFILE: A.C64\n10 A\n"
             "\nFILE: LOCKED.C64\n*** Cannot read file locked.c64 ***\n"
             "\nFILE: Z.C64\n10 Z\n");
-  EXPECT_EQ(r.status, 0);
+  // Everything else is listed, and the run fails.
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(ListerTest, DriveTextStaysInThePath) {
