@@ -102,7 +102,7 @@ class PosixOutputFile : public OutputFile {
     if (::close(fd_) != 0) ok_ = false;
     fd_ = -1;
     if (!temporary_.empty()) {
-      if (ok_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) ok_ = false;
+      if (ok_) ok_ = putInPlace();
       if (!ok_) ::unlink(temporary_.c_str());
       temporary_.clear();
     }
@@ -110,6 +110,19 @@ class PosixOutputFile : public OutputFile {
   }
 
  private:
+  // Gives the new file the target's name. Over an existing file the two
+  // names are exchanged and the old file then removed: on ext4, renaming a
+  // new file over an old one waits for the new one's data to reach the
+  // disk, which costs more than a small assembly. Where the exchange is not
+  // supported (or the target has gone) a plain rename does it.
+  bool putInPlace() {
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+      ::unlink(temporary_.c_str());
+      return true;
+    }
+    return ::rename(temporary_.c_str(), target_.c_str()) == 0;
+  }
+
   int fd_;
   bool cutAtClose_;
   std::string temporary_;  // the new file while it is being written
