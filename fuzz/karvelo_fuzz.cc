@@ -1,117 +1,13 @@
-// Fuzz target for karvelo: one input is a whole assembly run.
-//
-// The input is cut into sections at the byte 0x1E (the ASCII record
-// separator); missing sections are empty, and the last section takes the
-// rest of the input, separators and all:
-//   1. the source, assembled as prog.asm
-//   2. an include file, found as macros.inc, include.asm and inc.asm
-//   3. a binary file, found as data.bin and incbin.bin
-//   4. the keys ASK reads
-//   5. the lines QUERY reads
-//   6. option letters: c (-c), v (-v), b (-bug), u (the object and symbol
-//      files cannot be created)
-// The run goes through the program's own command-line entry with the file
-// system, console and command runner replaced by in-memory fakes: no real
-// file is written and no command is run. The source's own endless loops
-// (a DO loop with a huge count, a macro that calls itself) are bounded by
-// the run's memory and line limits, and a source that only makes the
-// assembler print (the same errors over and over, each block repeating a
-// long line) by a budget for its messages: past it the run ends the way a
-// fatal stop ends it.
+// Fuzz target for karvelo: one input is a whole assembly run (see
+// karvelo_harness.h for how an input is cut up and run).
 
 #include <cstddef>
 #include <cstdint>
-#include <ios>
-#include <ostream>
-#include <streambuf>
-#include <string>
 #include <string_view>
-#include <vector>
 
-#include "assembler/driver/run.h"
-#include "tests/support/fake_platform.h"
-
-namespace {
-
-constexpr char SECTION_MARK = '\x1e';
-constexpr size_t SECTION_COUNT = 6;
-
-constexpr std::streamsize OUTPUT_BUDGET = std::streamsize(8) << 20;
-
-// Swallows the run's messages, counting them; printing them would only cost
-// time. Past the budget it throws the program's own FatalStop, which the
-// stream passes on (its exception mask has badbit) and runAssembly catches.
-class DiscardBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override {
-    take(1);
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    take(n);
-    return n;
-  }
-
- private:
-  void take(std::streamsize n) {
-    written_ += n;
-    if (written_ > OUTPUT_BUDGET) throw karvelo::FatalStop{};
-  }
-  std::streamsize written_ = 0;
-};
-
-// SYSTEM lines are neither run nor kept.
-class IgnoreCommands : public platform::CommandRunner {
- public:
-  void run(const std::string&) override {}
-};
-
-std::vector<std::string> splitSections(std::string_view data) {
-  std::vector<std::string> sections;
-  while (sections.size() + 1 < SECTION_COUNT) {
-    size_t mark = data.find(SECTION_MARK);
-    if (mark == std::string_view::npos) break;
-    sections.emplace_back(data.substr(0, mark));
-    data.remove_prefix(mark + 1);
-  }
-  sections.emplace_back(data);
-  sections.resize(SECTION_COUNT);
-  return sections;
-}
-
-}  // namespace
+#include "fuzz/karvelo_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<std::string> section = splitSections(std::string_view(reinterpret_cast<const char*>(data), size));
-
-  testing_support::FakePlatform fake;
-  fake.files.files["prog.asm"] = section[0];
-  for (const char* name : {"macros.inc", "include.asm", "inc.asm"}) fake.files.files[name] = section[1];
-  for (const char* name : {"data.bin", "incbin.bin"}) fake.files.files[name] = section[2];
-  fake.console.keys = section[3];
-  fake.console.input = section[4];
-
-  std::vector<std::string> args;
-  const std::string& options = section[5];
-  if (options.find('c') != std::string::npos) args.push_back("-c");
-  if (options.find('v') != std::string::npos) args.push_back("-v");
-  if (options.find('b') != std::string::npos) args.push_back("-bug");
-  if (options.find('u') != std::string::npos) {
-    for (const char* name : {"prog.OBJ", "prog.200", "prog.SYM"}) fake.files.unwritable.insert(name);
-  }
-  args.insert(args.end(), {"prog", "prog", "prog"});
-
-  IgnoreCommands commands;
-  DiscardBuffer buffer;
-  std::ostream out(&buffer);
-  out.exceptions(std::ios::badbit);
-  karvelo::Assembler a(out, platform::Platform{fake.files, fake.console, commands, fake.system});
-  a.io.memoryLimit = int64_t(64) << 20;
-  a.io.lineLimit = 5000;
-  try {
-    (void)karvelo::runCommandLine(a, args);
-  } catch (const std::ios_base::failure&) {
-    // The flush after a stop over the budget: the stream has badbit set.
-  }
+  (void)fuzz_harness::runInput(std::string_view(reinterpret_cast<const char*>(data), size), false);
   return 0;
 }
