@@ -375,8 +375,8 @@ def gen_code(target_bytes, seed=6502):
     for n, v in HW_REGS:
         g.emit(equ(n, Num(v, "hex", 4), g.note(0.3)))
 
-    def names(make, count):
-        return unique_names(rng, count, make, g.taken)
+    def names(make, count, longest=32):
+        return unique_names(rng, count, make, g.taken, longest)
 
     prev, size = None, 0
     while size < target_bytes:
@@ -384,7 +384,7 @@ def gen_code(target_bytes, seed=6502):
                "bytes": names(lambda r: "TBL_" + symbol_name(r), rng.randint(2, 4)),
                "words": names(lambda r: "JUMP_" + symbol_name(r), rng.randint(1, 2)),
                "vectors": names(lambda r: "VEC_" + symbol_name(r), 1),
-               "split": names(lambda r: "ADDR_" + symbol_name(r), 1),
+               "split": names(lambda r: "ADDR_" + symbol_name(r), 1, 32 - len("_LO")),
                "texts": names(lambda r: "MSG_" + symbol_name(r), rng.randint(1, 2))}
         ctx = Context(cur, prev)
         tables = g.tables(ctx, cur)

@@ -16,8 +16,13 @@ differently (Program.check tests the ones that can be tested):
     assemblers (in ca65 "&" binds like "*", in karvelo it binds loosest);
   * every name is unique regardless of letter case (karvelo and 64tass ignore case,
     the others do not) and none is a register name;
-  * comments hold no colon or quote (xa65 ends a comment at a colon);
+  * comments hold no colon, quote or brace (xa65 ends a comment at a colon, and
+    ACME finds the end of a skipped block by its braces);
   * an operand stays below 80 characters (the size of karvelo's statement fields).
+
+Besides single statements a program may hold loops, blocks skipped by a false
+condition and include files.  xa65 has no loop directive, so a program with a loop
+is not written for it (Unsupported).
 """
 
 
@@ -51,6 +56,11 @@ class Hi:
 class Add:
     def __init__(self, expr, offset):
         self.expr, self.offset = expr, offset
+
+
+class Sum:
+    def __init__(self, terms):
+        self.terms = terms
 
 
 class Xor:
@@ -136,6 +146,27 @@ def macro_call(name, args, size, note=None):
     return Stmt(kind="macro_call", name=name, args=args, size=size, note=note)
 
 
+def loop(count, body):
+    """A block assembled count times over (DO count ... LOOP in karvelo); the body
+    defines no labels, since a global label would be defined again on each pass."""
+    return Stmt(kind="loop", count=count, body=body)
+
+
+def skipped(body):
+    """A block inside a condition that is false (IF 0 ... ENDIF in karvelo): its
+    lines are read and never assembled."""
+    return Stmt(kind="skip", body=body)
+
+
+def include(name, body):
+    """An include file holding body; each dialect names it after itself and name."""
+    return Stmt(kind="include", name=name, body=body)
+
+
+class Unsupported(Exception):
+    """A dialect has no way of writing a statement (xa65 has no loop)."""
+
+
 # Documented NMOS 6502 instructions and the addressing modes each one has.
 MODE_SIZE = {"imp": 1, "acc": 1, "imm": 2, "zp": 2, "zpx": 2, "zpy": 2, "indx": 2,
              "indy": 2, "rel": 2, "abs": 3, "absx": 3, "absy": 3, "ind": 3}
@@ -175,7 +206,21 @@ def stmt_size(s):
         return 2 * len(s.items)
     if s.kind == "macro_call":
         return s.size
-    return 0
+    if s.kind == "loop":
+        return max(s.count, 1) * sum(stmt_size(b) for b in s.body)
+    if s.kind == "include":
+        return sum(stmt_size(b) for b in s.body)
+    return 0  # a skipped block assembles nothing
+
+
+def flat(stmts):
+    """The statements in the order they are read, include files in their place;
+    loops and skipped blocks stay one statement each."""
+    for s in stmts:
+        if s.kind == "include":
+            yield from flat(s.body)
+        else:
+            yield s
 
 
 def stmt_label(s):
@@ -202,10 +247,13 @@ class Program:
 
     def check(self):
         """Raises ValueError unless labels are unique regardless of case, every
-        branch reaches its target and the bytes fit karvelo's output buffer."""
+        branch reaches its target, loops define no labels and the bytes fit
+        karvelo's output buffer."""
         where, constants = {}, {}
         addr, scope = self.origin, ""
-        for s in self.stmts:
+        for s in flat(self.stmts):
+            if s.kind == "loop" and any(stmt_label(b) or b.kind == "equ" for b in s.body):
+                raise ValueError("a label inside a loop would be defined on every pass")
             lab = stmt_label(s)
             if lab:
                 if not lab[1]:
@@ -222,7 +270,7 @@ class Program:
                 constants[key] = s.kind
             addr += stmt_size(s)
         addr, scope = self.origin, ""
-        for s in self.stmts:
+        for s in flat(self.stmts):
             lab = stmt_label(s)
             if lab and not lab[1]:
                 scope = lab[0]
@@ -248,9 +296,16 @@ class Dialect:
     upper = False
     local_prefix, local_suffix = "", ""
     label_colon = ""
+    # The lines that open and close a loop of n passes and a skipped block,
+    # and the line that reads an include file.
+    loop_open, loop_close = "", ""
+    skip_open, skip_close = "", ""
+    include_op = ""
 
     def __init__(self):
         self.scope = ""
+        self.files = {}     # include file name: its lines, in the order first read
+        self.replayed = 0   # lines read again by the passes of loops after the first
 
     # Expressions
     def num(self, n):
@@ -279,6 +334,8 @@ class Dialect:
             return ">" + self.expr(e.expr)
         if isinstance(e, Add):
             return "%s+%d" % (self.expr(e.expr), e.offset)
+        if isinstance(e, Sum):
+            return "+".join(self.expr(t) for t in e.terms)
         if isinstance(e, Xor):
             return (" %s " % self.xor).join(self.expr(t) for t in e.terms)
         if isinstance(e, And):
@@ -347,7 +404,38 @@ class Dialect:
             return self.macro_def_lines(s)
         if k == "macro_call":
             return [self.macro_call_line(s)]
+        if k == "loop":
+            return self.loop_lines(s)
+        if k == "skip":
+            return self.skip_lines(s)
+        if k == "include":
+            return [self.include_line(s)]
         raise TypeError(k)
+
+    def block(self, stmts):
+        out = []
+        for s in stmts:
+            out.extend(self.render(s))
+        return out
+
+    def loop_lines(self, s):
+        body = self.block(s.body)
+        self.replayed += (max(s.count, 1) - 1) * (len(body) + 1)  # the body and the closing line
+        return [self.loop_open % s.count] + body + [self.loop_close]
+
+    def skip_lines(self, s):
+        scope = self.scope  # the labels of the block are never defined
+        body = self.block(s.body)
+        self.scope = scope
+        return [self.skip_open] + body + [self.skip_close]
+
+    def include_name(self, name):
+        return "%s-%s%s" % (self.name, name, self.ext)
+
+    def include_line(self, s):
+        name = self.include_name(s.name)
+        self.files[name] = self.block(s.body)
+        return self.include_op % name
 
     def byte_line(self, s):
         op = self.text_op if any(isinstance(i, Text) for i in s.items) else self.byte_op
@@ -360,12 +448,18 @@ class Dialect:
         return self.with_note("%s = %s" % (s.name, self.expr(s.expr)), s.note)
 
     def source(self, program):
-        self.scope = ""
-        out = self.header(program.origin)
-        for s in program.stmts:
-            out.extend(self.render(s))
-        out.extend(self.footer())
+        """The main source's text; its include files are left in self.files."""
+        self.scope, self.files, self.replayed = "", {}, 0
+        out = self.header(program.origin) + self.block(program.stmts) + self.footer()
         return "\n".join(out) + "\n"
+
+    def sources(self, program):
+        """Every file of the program: {file name: text}, the main source first."""
+        main = self.source(program)
+        texts = {source_name(type(self)): main}
+        for name, lines in self.files.items():
+            texts[name] = "\n".join(lines) + "\n"
+        return texts
 
 
 class Karvelo(Dialect):
@@ -379,6 +473,9 @@ class Karvelo(Dialect):
     local_prefix = "!"
     byte_op = text_op = "DB"
     word_op = "DW"
+    loop_open, loop_close = "\tDO\t%d", "\tLOOP"
+    skip_open, skip_close = "\tIF\t0", "\tENDIF"
+    include_op = "\tINCLUDE\t%s"
 
     def expr(self, e):
         if isinstance(e, Xor):  # karvelo's operators take no blanks around them
@@ -419,6 +516,9 @@ class Acme(Dialect):
     xor = "XOR"
     local_prefix = "@"  # "cheap" locals: valid from one global label to the next
     byte_op, text_op, word_op = "!byte", "!text", "!word"
+    loop_open, loop_close = "!for FOR_PASS, 1, %d {", "}"
+    skip_open, skip_close = "!if 0 {", "}"
+    include_op = '!source "%s"'
 
     def set_line(self, s):
         return self.with_note("!set %s = %s" % (s.name, self.expr(s.expr)), s.note)
@@ -438,6 +538,9 @@ class Tass64(Dialect):
     name = "64tass"
     local_prefix = "_"  # cheap locals, scoped by the enclosing normal label
     byte_op, text_op, word_op = ".byte", ".text", ".word"
+    loop_open, loop_close = "\t.rept %d", "\t.endrept"
+    skip_open, skip_close = "\t.if 0", "\t.endif"
+    include_op = '\t.include "%s"'
 
     def set_line(self, s):
         return self.with_note("%s := %s" % (s.name, self.expr(s.expr)), s.note)
@@ -458,6 +561,8 @@ class Xa(Dialect):
 
     name = "xa"
     byte_op, text_op, word_op = ".byt", ".asc", ".word"
+    skip_open, skip_close = "#if 0", "#endif"
+    include_op = '#include "%s"'
 
     def local_name(self, name):
         return "%s__%s" % (self.scope, name)
@@ -476,12 +581,18 @@ class Xa(Dialect):
     def macro_call_line(self, s):
         return self.with_note("\t%s(%s)" % (s.name, ",".join(self.expr(a) for a in s.args)), s.note)
 
+    def loop_lines(self, s):
+        raise Unsupported("xa65 has no loop directive")
+
 
 class Dasm(Dialect):
     name = "dasm"
     local_suffix = "$"  # dasm's "name$" labels end at the next ordinary label
     byte_op = text_op = ".byte"
     word_op = ".word"
+    loop_open, loop_close = "\tREPEAT %d", "\tREPEND"
+    skip_open, skip_close = "\tIF 0", "\tENDIF"
+    include_op = '\tINCLUDE "%s"'
 
     def equ_line(self, s):
         return self.with_note("%s\tEQU\t%s" % (s.name, self.expr(s.expr)), s.note)
@@ -511,6 +622,9 @@ class Ca65(Dialect):
     label_colon = ":"
     byte_op = text_op = ".byte"
     word_op = ".word"
+    loop_open, loop_close = ".repeat %d", ".endrepeat"
+    skip_open, skip_close = ".if 0", ".endif"
+    include_op = '.include "%s"'
 
     def set_line(self, s):
         return self.with_note("%s .set %s" % (s.name, self.expr(s.expr)), s.note)

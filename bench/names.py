@@ -64,14 +64,15 @@ the delay loop runs about one raster line
 return with the result in the accumulator""".splitlines()
 
 
-def unique_names(rng, count, make, taken=None):
-    """Draws names from make(rng) until count distinct ones exist, comparing
-    without regard to case and skipping the names in taken (which grows)."""
+def unique_names(rng, count, make, taken=None, longest=32):
+    """Draws names from make(rng) until count distinct ones of at most longest
+    characters exist, comparing without regard to case and skipping the names
+    in taken (which grows)."""
     taken = set() if taken is None else taken
     names = []
     while len(names) < count:
         n = make(rng)
-        if n.upper() not in taken and len(n) <= 32:
+        if n.upper() not in taken and len(n) <= longest:
             taken.add(n.upper())
             names.append(n)
     return names

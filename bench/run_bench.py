@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Benchmarks karvelo and delovan against the independent tools, side by side.
 
-For every workload (see workloads.py) the sources are generated, each tool is run
-once to check it (exit status, peak memory, object file), and the tools that
-succeeded are then timed: a warm-up run and --runs timed runs through hyperfine
-(or a loop of its own when hyperfine is missing), of which the median counts.
-The table gives the median wall time, the peak resident memory and the ratio of
-each to karvelo's (to delovan's for the disassembler workload); every object
-file is compared byte for byte with karvelo's.
+For every workload (see workloads.py) the sources are generated, once with LF
+line ends and once with CR LF (the DOS text the programs read as their own),
+each tool is run once to check it (exit status, peak memory, object file), and
+the tools that succeeded are then timed: a warm-up run and --runs timed runs
+through hyperfine (or a loop of its own when hyperfine is missing), of which the
+median counts. The table gives the median wall time, the peak resident memory
+and the ratio of each to karvelo's (to delovan's for the disassembler workload),
+and the instructions karvelo executes for each line it reads (counted by
+valgrind's callgrind); every object file is compared byte for byte with
+karvelo's. A summary after the table sets the figures against the goals karvelo
+is held to.
 
     python3 bench/run_bench.py                  # every workload, full size
     python3 bench/run_bench.py --quick          # small sizes, one run each
@@ -20,6 +24,7 @@ differs from karvelo's (or a round trip through delovan differs from the image).
 import argparse
 import json
 import os
+import re
 import shlex
 import shutil
 import statistics
@@ -82,8 +87,9 @@ WC = Tool("wc -l", lambda b: ["wc", "-l", "karvelo.asm"], None)
 class Result:
     def __init__(self, tool):
         self.tool = tool
-        self.status = "ok"      # ok, failed, timeout, missing, reference
+        self.status = "ok"      # ok, failed, timeout, missing, reference, n/a
         self.reason = ""
+        self.instructions = None  # executed under callgrind (karvelo only)
         self.times = []         # seconds
         self.peak_kb = None
         self.check = ""         # text of the output column
@@ -334,9 +340,18 @@ def round_trip(results, cwd, args, image):
                                                  if data else first_error(log))
 
 
-def source_lines(path):
-    with open(path, "rb") as f:
-        return sum(1 for _ in f)
+def count_instructions(argv, cwd, log_path, timeout):
+    """The instructions one run of argv executes, counted by callgrind, or None
+    when valgrind is missing or the run fails."""
+    if shutil.which("valgrind") is None:
+        return None
+    cmd = ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv
+    rc, _, _ = run_once(cmd, cwd, log_path, timeout)
+    if rc != 0:
+        return None
+    with open(log_path, errors="replace") as f:
+        found = re.findall(r"Collected\s*:\s*(\d+)", f.read())
+    return int(found[-1]) if found else None
 
 
 def fmt_time(seconds):
@@ -353,27 +368,38 @@ def fmt_ratio(value, base):
     return "%.2fx" % (value / base)
 
 
+class Section:
+    """One workload in one form: its name in the table, the description and the
+    results; lines_read counts the lines karvelo reads, loop passes included."""
+
+    def __init__(self, name, desc, results, lines_read=None):
+        self.name, self.desc, self.results, self.lines_read = name, desc, results, lines_read
+
+
 def table(sections):
-    """The result table as text; sections are (workload name, description, results)."""
+    """The result table as text."""
     head = ["workload", "tool", "status", "runs", "median", "ratio", "peak RSS", "ratio",
-            "output"]
+            "instr/line", "output"]
     rows = []
-    for name, _, results in sections:
-        if not results:  # every tool of this workload was left out by --tools
+    for sec in sections:
+        if not sec.results:  # every tool of this workload was left out by --tools
             continue
-        base = results[0]
-        for r in results:
+        name, base = sec.name, sec.results[0]
+        for r in sec.results:
             ok = r.status in ("ok", "reference")
+            per_line = "-"
+            if r.instructions is not None and sec.lines_read:
+                per_line = "%.0f" % (r.instructions / sec.lines_read)
             rows.append([name, r.tool.name, r.status, str(len(r.times)) if ok else "-",
                          fmt_time(r.median) if ok else "-",
                          fmt_ratio(r.median, base.median) if ok else "-",
                          "%.1f MB" % (r.peak_kb / 1024) if r.peak_kb and ok else "-",
                          fmt_ratio(r.peak_kb, base.peak_kb) if ok and r.peak_kb else "-",
-                         r.check if ok else r.reason])
+                         per_line, r.check if ok else r.reason])
             name = ""
         rows.append(None)
     widths = [max(len(head[i]), *(len(row[i]) for row in rows if row)) for i in range(len(head) - 1)]
-    right = {3, 4, 5, 6, 7}
+    right = {3, 4, 5, 6, 7, 8}
 
     def line(cells):
         out = []
@@ -406,33 +432,57 @@ def reference_image(code_dir, args):
     return None, None
 
 
-def run_assembler_workload(w, directory, args):
-    log("== %s: generating" % w.name)
-    program = w.build()
-    workloads.write_workload(program, directory)
-    lines = source_lines(os.path.join(directory, "karvelo.asm"))
-    results = measure_tools(ASSEMBLERS, directory, args)
+def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=None):
+    """Writes program into directory, with CR LF line ends when crlf is set,
+    and measures every assembler on it; lf is the Section of the LF form, if it
+    was measured. Returns a Section."""
+    written = workloads.write_workload(program, directory, crlf)
+    results = measure_tools(ASSEMBLERS, directory, args, written.unsupported)
     if w.name == "lines":
         log("   wc -l")
         results.append(measure(WC, directory, args))
     log("   timing")
     time_in_rounds(results, directory, args)
     compare_objects(results)
+    if crlf and lf is not None:
+        read_lf = set(r.tool.name for r in lf.results if r.status == "ok")
+        for r in results:
+            if r.status == "failed" and r.tool.name in read_lf:
+                r.reason = "cannot read CR LF: " + r.reason
     for r in results:
         if r.tool is WC and r.status == "ok":
-            r.status, r.check = "reference", "%d lines" % lines
+            r.status, r.check = "reference", "%d lines" % written.lines
+        if r.tool.name == "karvelo" and r.status == "ok" and args.callgrind:
+            log("   karvelo under callgrind")
+            r.instructions = count_instructions(r.tool.command(args.bin), directory,
+                                                os.path.join(directory, "callgrind.log"),
+                                                args.timeout)
     obj = os.path.join(directory, "ca65.o")  # cl65 may leave its object file
     if os.path.exists(obj):
         os.remove(obj)
-    desc = "%s; karvelo source %d lines, %d bytes of code" % (w.note, lines, program.size())
-    return desc, results
+    files = len(written.files.get("karvelo", []))
+    desc = "%s; karvelo source %d lines" % (w.note, written.lines)
+    if files > 1:
+        desc += " in %d files" % files
+    if written.lines_read != written.lines:
+        desc += ", %d read with the passes" % written.lines_read
+    desc += ", %d bytes of code" % program.size()
+    if crlf:
+        desc += "; CR LF line ends"
+    return Section(name, desc, results, written.lines_read)
 
 
-def measure_tools(tools, directory, args):
-    """Measures each of tools that --tools selects, in order."""
+def measure_tools(tools, directory, args, unsupported=None):
+    """Measures each of tools that --tools selects, in order; a tool named in
+    unsupported (a name: the reason) has no source to run."""
     results = []
     for tool in tools:
         if args.tools and tool.name not in args.tools:
+            continue
+        if unsupported and tool.name in unsupported:
+            r = Result(tool)
+            r.status, r.reason = "n/a", unsupported[tool.name]
+            results.append(r)
             continue
         log("   %s" % tool.name)
         results.append(measure(tool, directory, args))
@@ -446,7 +496,7 @@ def run_disassembler_workload(directory, code_dir, args):
     if image is None:
         r = Result(DISASSEMBLERS[0])
         r.status, r.reason = "failed", "no assembler could build the image"
-        return "no image", [r]
+        return Section("delovan", "no image", [r])
     with open(os.path.join(directory, "image.bin"), "wb") as f:
         f.write(image)
     shutil.copy(os.path.join(code_dir, "raw.cfg"), directory)
@@ -454,7 +504,83 @@ def run_disassembler_workload(directory, code_dir, args):
     log("   timing")
     time_in_rounds(results, directory, args)
     round_trip(results, directory, args, image)
-    return "image of %d bytes (built by %s), listed from $0200" % (len(image), maker), results
+    return Section("delovan", "image of %d bytes (built by %s), listed from $0200"
+                   % (len(image), maker), results)
+
+
+def goals(sections):
+    """The figures that karvelo's goals are stated in, each with its verdict, as
+    lines of text: the fastest peer's time over karvelo's (at least 3), each CR
+    LF form's time over its LF form's (at most 1.15), the lines workload's time
+    over wc -l's (at most 5), karvelo's peak memory against the leanest peer's,
+    the time per label of the largest labels workload over the smallest's (at
+    most 1.5), and da65's time over delovan's (at least 2)."""
+    by_name = {sec.name: sec for sec in sections}
+
+    def timed(sec, name):
+        return next((r for r in sec.results if r.tool.name == name and r.median
+                     and r.status in ("ok", "reference")), None)
+
+    def verdict(ok):
+        return "ok" if ok else "FAILS"
+
+    speed, crlf, wc, memory, labels, delovan = [], [], [], [], [], []
+    for sec in sections:
+        k = timed(sec, "karvelo")
+        if k is None:
+            continue
+        peers = [r for r in sec.results if r.status == "ok" and r.median and
+                 r.tool.name != "karvelo" and r.tool is not WC]
+        if peers:
+            fastest = min(peers, key=lambda r: r.median)
+            ratio = fastest.median / k.median
+            speed.append("%-18s %6.2fx  %-7s %s" % (sec.name, ratio, fastest.tool.name,
+                                                   verdict(ratio >= 3)))
+        lean = [r for r in peers if r.peak_kb]
+        if lean and k.peak_kb:
+            least = min(lean, key=lambda r: r.peak_kb)
+            memory.append("%-18s %6.2f MB against %6.2f MB  %-7s %s" % (
+                sec.name, k.peak_kb / 1024, least.peak_kb / 1024, least.tool.name,
+                verdict(k.peak_kb <= least.peak_kb)))
+        lf = by_name.get(sec.name[:-len("-crlf")]) if sec.name.endswith("-crlf") else None
+        k_lf = timed(lf, "karvelo") if lf else None
+        if k_lf:
+            ratio = k.median / k_lf.median
+            crlf.append("%-18s %6.2fx  %s" % (sec.name, ratio, verdict(ratio <= 1.15)))
+        w = timed(sec, WC.name)
+        if w:
+            ratio = k.median / w.median
+            wc.append("%-18s %6.2fx  %s" % (sec.name, ratio, verdict(ratio <= 5)))
+    for form in ("", "-crlf"):
+        sizes = {}
+        for sec in sections:
+            m = re.fullmatch(r"labels-(\d+)k" + form, sec.name)
+            k = timed(sec, "karvelo")
+            if m and k:
+                sizes[int(m.group(1)) * 1000] = k.median
+        if len(sizes) > 1:
+            small, large = min(sizes), max(sizes)
+            ratio = (sizes[large] / large) / (sizes[small] / small)
+            labels.append("%-18s %6.2fx  %s" % ("%dk to %dk%s" % (small // 1000, large // 1000,
+                                                                 form and " CR LF"),
+                                               ratio, verdict(ratio <= 1.5)))
+    sec = by_name.get("delovan")
+    d, da = (timed(sec, "delovan"), timed(sec, "da65")) if sec else (None, None)
+    if d and da:
+        ratio = da.median / d.median
+        delovan.append("%-18s %6.2fx  %s" % ("delovan", ratio, verdict(ratio >= 2)))
+    out = []
+    for title, lines in (
+            ("karvelo at least 3x faster than the fastest peer (its time over karvelo's)", speed),
+            ("the CR LF form within 1.15x of the LF form (karvelo's times)", crlf),
+            ("the lines workload within 5x of wc -l on the same file", wc),
+            ("karvelo's peak memory at or below the leanest peer's", memory),
+            ("time per label within 1.5x from the fewest labels to the most", labels),
+            ("delovan at least 2x faster than da65 (its time over delovan's)", delovan)):
+        if lines:
+            out.append("  " + title + ":")
+            out.extend("    " + l for l in lines)
+    return out
 
 
 def parse_args(argv):
@@ -464,31 +590,41 @@ def parse_args(argv):
     ap.add_argument("--quick", action="store_true",
                     help="small workloads, each tool run once (a smoke test)")
     ap.add_argument("--workload", default="",
-                    help="only this workload: code, labels (all sizes), labels-100k, macro, "
-                    "lines or delovan")
+                    help="only this workload, in both forms: code, labels (all sizes), "
+                    "labels-100k, macro, lines, loop, skip, include, data or delovan; "
+                    "code-crlf and the like for the CR LF form alone")
+    ap.add_argument("--forms", default="lf,crlf",
+                    help="the line ends the workloads are written with: lf, crlf or both "
+                    "(default lf,crlf)")
     ap.add_argument("--runs", type=int, default=5, help="timed runs after the warm-up (default 5)")
     ap.add_argument("--bin", default=os.path.join(repo, "build", "bin"),
                     help="directory of the karvelo and delovan binaries (default: build/bin)")
     ap.add_argument("--work", help="directory for the generated files (default: a temporary "
                     "directory, removed at the end)")
     ap.add_argument("--tools", default="", help="comma-separated tool names to run (default: all)")
-    ap.add_argument("--slow", type=float, default=20.0,
+    ap.add_argument("--slow", type=float, default=5.0,
                     help="a tool whose check run takes longer than this many seconds is not "
-                    "run again: its one run counts (default 20)")
+                    "run again: its one run counts (default 5)")
     ap.add_argument("--timeout", type=float, default=900.0,
                     help="seconds before one run is stopped and reported (default 900)")
+    ap.add_argument("--no-callgrind", dest="callgrind", action="store_false",
+                    help="do not count karvelo's instructions under callgrind")
     ap.add_argument("--json", help="also write the results to this JSON file")
     args = ap.parse_args(argv)
     if args.quick:
         args.runs = 1
     args.bin = os.path.abspath(args.bin)
     args.tools = [t for t in args.tools.split(",") if t]
+    args.forms = [f for f in args.forms.split(",") if f]
+    if not args.forms or any(f not in ("lf", "crlf") for f in args.forms):
+        ap.error("--forms takes lf, crlf or lf,crlf")
     return args
 
 
 def main(argv):
     args = parse_args(argv)
     names = [w.name for w in workloads.workloads(args.quick)] + ["delovan"]
+    names += [n + "-crlf" for n in names[:-1]]
     if args.workload and not any(workloads.selected(n, args.workload) for n in names):
         log("unknown workload %s; choose from labels, %s" % (args.workload, ", ".join(names)))
         return 2
@@ -497,45 +633,66 @@ def main(argv):
     sections = []
     try:
         for w in workloads.workloads(args.quick):
-            if workloads.selected(w.name, args.workload):
-                desc, results = run_assembler_workload(w, os.path.join(work, w.name), args)
-                sections.append((w.name, desc, results))
+            forms = [(w.name + ("-crlf" if f == "crlf" else ""), f == "crlf") for f in args.forms]
+            forms = [(n, crlf) for n, crlf in forms if workloads.selected(n, args.workload)]
+            if not forms:
+                continue
+            log("== %s: generating" % w.name)
+            program = w.build()
+            lf = None
+            for name, crlf in forms:
+                if crlf:
+                    log("== %s" % name)
+                sec = run_assembler_workload(w, program, name, os.path.join(work, name), args,
+                                             crlf, lf)
+                if not crlf:
+                    lf = sec
+                sections.append(sec)
         if workloads.selected("delovan", args.workload):
             code_dir = os.path.join(work, "code")
             if not os.path.exists(os.path.join(code_dir, "karvelo.asm")):
                 code = workloads.workloads(args.quick)[0]
                 workloads.write_workload(code.build(), code_dir)
-            desc, results = run_disassembler_workload(os.path.join(work, "delovan"), code_dir, args)
-            sections.append(("delovan", desc, results))
+            sections.append(run_disassembler_workload(os.path.join(work, "delovan"), code_dir,
+                                                      args))
     finally:
         if not args.work:
             shutil.rmtree(work, ignore_errors=True)
 
     print("Workloads:")
-    for name, desc, _ in sections:
-        print("  %-12s %s" % (name, desc))
+    for sec in sections:
+        print("  %-16s %s" % (sec.name, sec.desc))
     if args.runs > 1:
         print("Times are medians of %d runs after a warm-up; a tool whose check run takes more "
               "than %g s is timed by that run alone." % (args.runs, args.slow))
     else:
         print("Each tool ran once, without a warm-up.")
-    print("Ratios are to the first tool of each workload (karvelo, or delovan).")
+    print("Ratios are to the first tool of each workload (karvelo, or delovan); instr/line is "
+          "karvelo's instructions (callgrind) for each line it reads, loop passes included.")
     print()
     print(table(sections))
+    summary = goals(sections)
+    if summary:
+        print()
+        print("Goals:")
+        print("\n".join(summary))
     failures = []
-    for name, _, results in sections:
-        for r in results:
+    for sec in sections:
+        for r in sec.results:
             if r.mismatch:
-                failures.append("%s: %s %s" % (name, r.tool.name, r.check))
+                failures.append("%s: %s %s" % (sec.name, r.tool.name, r.check))
             elif r.tool.name in ("karvelo", "delovan") and r.status != "ok":
-                failures.append("%s: %s %s (%s)" % (name, r.tool.name, r.status, r.reason))
+                failures.append("%s: %s %s (%s)" % (sec.name, r.tool.name, r.status, r.reason))
     if args.json:
         with open(args.json, "w") as f:
-            json.dump([{"workload": name, "description": desc,
+            json.dump([{"workload": sec.name, "description": sec.desc,
+                        "lines_read": sec.lines_read,
                         "results": [{"tool": r.tool.name, "status": r.status, "reason": r.reason,
                                      "times": r.times, "median": r.median, "peak_kb": r.peak_kb,
-                                     "check": r.check, "mismatch": r.mismatch} for r in results]}
-                       for name, desc, results in sections], f, indent=1)
+                                     "instructions": r.instructions,
+                                     "check": r.check, "mismatch": r.mismatch}
+                                    for r in sec.results]}
+                       for sec in sections], f, indent=1)
     if failures:
         print()
         print("PROBLEMS:")

@@ -5,11 +5,16 @@
     labels-<N>k   N constants defined with EQU, each used afterwards, little code
     macro         one macro defined once and called 7,500 times
     lines         a million lines of comments, blank lines and "=" reassignments
+    loop          a DO loop of many passes over a four-line body
+    skip          a long stretch of program inside a condition that is false
+    include       a main file that reads many include files of 150 lines each
+    data          tables of DB and DW lists that fill the output image
 
 Every workload is written in the syntax of each assembler (dialects.py) into a
-directory of its own, with the ld65 configuration for the ca65 build:
+directory of its own, with the ld65 configuration for the ca65 build; with
+--crlf the lines end in CR LF (the DOS text the programs read as their own):
 
-    python3 bench/workloads.py --out DIR [--quick] [--workload NAME]
+    python3 bench/workloads.py --out DIR [--quick] [--crlf] [--workload NAME]
 """
 
 import argparse
@@ -17,11 +22,12 @@ import os
 import random
 import sys
 
-from code_workload import gen_code
-from dialects import (DIALECTS, Add, And, Hi, Karvelo, Lo, MacroArg, Num, Paren, Program, Sym,
-                      Xor, assign, blank, comment, equ, ins, karvelo_text, label, ld65_config,
-                      macro_call, macro_def, source_name, stmt_size, word)
-from names import comment_text, pack, symbol_name, unique_names
+from code_workload import HW_REGS, ZP_VARS, CodeGen, gen_code
+from dialects import (DIALECTS, Add, And, Hi, Karvelo, Lo, MacroArg, Num, Paren, Program, Sum,
+                      Sym, Text, Unsupported, Xor, assign, blank, byte, comment, equ, include,
+                      ins, karvelo_text, label, ld65_config, loop, macro_call, macro_def,
+                      skipped, stmt_size, word)
+from names import WORDS, comment_text, pack, routine_name, symbol_name, unique_names
 
 
 def gen_labels(count, seed=1982):
@@ -136,6 +142,168 @@ def gen_lines(total, seed=1701):
     return Program("lines", out)
 
 
+def gen_loop(passes):
+    """A loop of passes passes over four lines: two running counters set again
+    with "=", a third value made of them and one byte of it per pass; the final
+    counters follow the bytes."""
+    count, total, mix = Sym("PASS_COUNT"), Sym("PASS_SUM"), Sym("PASS_MIX")
+    out = [comment("a loop of %d passes over a four-line body" % passes), blank()]
+    for s in (count, total, mix):
+        out.append(assign(s.name, Num(0, "dec")))
+    out.append(label("LOOP_MAIN"))
+    out.append(ins("LDA", "imm", Num(0x06, "hex", 2)))
+    out.append(ins("STA", "abs", Num(0xD020, "hex", 4)))
+    out.append(ins("RTS"))
+    out.append(blank())
+    out.append(comment("one byte for each pass"))
+    out.append(label("LOOP_TABLE"))
+    out.append(loop(passes, [
+        assign(count.name, Add(count, 1)),
+        assign(total.name, And(Paren(Sum([total, count])), Num(0xFFFF, "hex", 4))),
+        assign(mix.name, And(Paren(Xor([total, count])), Num(255, "dec"))),
+        byte([mix])]))
+    out.append(label("LOOP_RESULT"))
+    out.append(word([count, total]))
+    return Program("loop", out)
+
+
+def gen_skip(lines, seed=6581):
+    """A few bytes of code around lines lines of program (routines, tables and
+    comments as the code workload has them) inside a condition that is false."""
+    body = []
+    while len(body) < lines:  # a program grows by about 0.47 lines a byte
+        body = gen_code(int(lines * 2.2) + 2 * len(body) + 1000, seed).stmts
+    out = [comment("a program of %d lines inside a condition that is false" % lines), blank()]
+    out.append(label("SKIP_MAIN"))
+    out.append(ins("LDA", "imm", Num(0x0E, "hex", 2)))
+    out.append(ins("STA", "abs", Num(0xD021, "hex", 4)))
+    out.append(skipped(body[:lines]))
+    out.append(label("SKIP_END"))
+    out.append(ins("RTS"))
+    return Program("skip", out)
+
+
+class _Calls:
+    """The names the code of one include file refers to (see code_workload.Context)."""
+
+    def __init__(self, tables, callees):
+        self.tables, self.callees = tables, callees
+
+
+# The blocks of code_workload.CodeGen that need neither jump tables nor vectors.
+_FILE_BLOCKS = [b for b in CodeGen.BLOCKS if b != "dispatch"]
+
+
+def gen_include(files, lines=150, code=25, constants=60, seed=1984):
+    """A main file that includes files files of lines lines each (in karvelo's
+    copy): a heading, constants defined with EQU, a routine of about code lines
+    with local labels that calls its neighbours in the files before and after
+    it, a table of 16 bytes, and comments between them. The main file defines
+    the zero-page variables and the registers the routines use."""
+    rng = random.Random(seed)
+    g = CodeGen(rng)
+    g.taken.update(("INCLUDE_MAIN", "INCLUDE_END"))
+    routines = unique_names(rng, files, routine_name, g.taken)
+    tables = unique_names(rng, files, lambda r: "TBL_" + symbol_name(r), g.taken)
+    out = [comment("a main file that reads %d include files" % files), blank()]
+    for n, v in ZP_VARS:
+        out.append(equ(n, Num(v, "hex", 2)))
+    for n, v in HW_REGS:
+        out.append(equ(n, Num(v, "hex", 4)))
+    out.append(blank())
+    out.append(label("INCLUDE_MAIN"))
+    for r in routines[:4]:
+        out.append(ins("JSR", "abs", Sym(r)))
+    out.append(ins("RTS"))
+    out.append(blank())
+    for k in range(files):
+        near = [max(k - 1, 0), min(k + 1, files - 1)]
+        calls = _Calls([tables[k], tables[near[0]]], [routines[j] for j in near])
+        g.out, g.locals = [], {}
+        g.emit(comment("-" * 60))
+        g.emit(comment("part %d of %d, %s" % (k + 1, files, routines[k].replace("_", " ").lower())))
+        g.emit(comment(comment_text(rng)))
+        g.emit(comment("-" * 60))
+        g.emit(blank())
+        for n in unique_names(rng, constants, symbol_name, g.taken):
+            if rng.random() < 0.1:
+                g.emit(comment(comment_text(rng)))
+            g.emit(equ(n, Num(rng.randrange(0x10000), "hex", 4), g.note(0.2)))
+        g.emit(blank())
+        g.emit(label(routines[k]))
+        mark = len(g.out)
+        while len(g.out) - mark < code:
+            getattr(g, rng.choice(_FILE_BLOCKS))(calls)
+        g.i("RTS")
+        g.emit(blank())
+        g.emit(comment(comment_text(rng)))
+        g.emit(byte([Num(rng.randrange(256), "hex", 2) for _ in range(16)], (tables[k], False)))
+        while len(g.out) < lines:
+            g.emit(comment(comment_text(rng)) if rng.random() < 0.8 else blank())
+        out.append(include("%03d" % (k + 1), g.out))
+    out.append(blank())
+    out.append(label("INCLUDE_END"))
+    out.append(ins("RTS"))
+    return Program("include", out)
+
+
+def gen_data(target_bytes, seed=6526):
+    """Tables of long DB and DW lists, as many as fit in target_bytes: bytes in
+    hexadecimal, decimal and binary, words in hexadecimal and decimal, texts,
+    and address tables of the other tables (forwards and backwards, whole and
+    split into low and high bytes); each table starts with a comment and its
+    label, and a few rows have a comment of their own."""
+    rng = random.Random(seed)
+    kinds = ["hex"] * 6 + ["dec"] * 3 + ["bin"] * 4 + ["words"] * 3 + ["decwords"] + \
+        ["pointers"] * 2 + ["split"] * 2 + ["text"]
+    tables, size = [], 0  # (kind, rows); an address table has its length for rows
+    while True:
+        kind = rng.choice(kinds)
+        if kind in ("pointers", "split"):
+            rows = rng.randint(8, 40)
+            grown = 2 * rows
+        elif kind == "text":
+            rows = [" ".join(rng.choice(WORDS) for _ in range(rng.randint(2, 6)))[:60]
+                    for _ in range(rng.randint(2, 12))]
+            grown = sum(len(t) + 1 for t in rows)
+        else:
+            width = {"hex": 16, "dec": 16, "bin": 8, "words": 12, "decwords": 12}[kind]
+            rows = [width] * rng.randint(2, 24)
+            grown = sum(rows) * (2 if kind.endswith("words") else 1)
+        if size + grown > target_bytes:
+            break
+        tables.append((kind, rows))
+        size += grown
+    names = unique_names(rng, len(tables), lambda r: "TBL_" + symbol_name(r), {"DATA_END"})
+    out = [comment("%d tables of DB and DW lists" % len(tables)), blank()]
+    for (kind, rows), name in zip(tables, names):
+        out.append(comment(comment_text(rng)))
+        lines = []
+        if kind in ("pointers", "split"):
+            targets = [Sym(rng.choice(names)) for _ in range(rows)]
+            parts = [targets] if kind == "pointers" else [[Lo(t) for t in targets],
+                                                          [Hi(t) for t in targets]]
+            for part in parts:
+                for items in pack(part, karvelo_text, limit=76):
+                    lines.append((word if kind == "pointers" else byte)(items))
+        elif kind == "text":
+            lines = [byte([Text(t), Num(0, "hex", 2)]) for t in rows]
+        else:
+            words = kind.endswith("words")
+            base = {"words": "hex", "decwords": "dec"}.get(kind, kind)
+            width = {"hex": 4 if words else 2, "bin": 8}.get(base, 0)
+            for n in rows:
+                items = [Num(rng.randrange(0x10000 if words else 256), base, width)
+                         for _ in range(n)]
+                note = comment_text(rng) if rng.random() < 0.05 else None
+                lines.append((word if words else byte)(items, note=note))
+        lines[0].lab = (name, False)
+        out.extend(lines)
+    out.append(blank())
+    out.append(label("DATA_END"))
+    return Program("data", out)
+
+
 class Workload:
     def __init__(self, name, build, note):
         self.name, self.build, self.note = name, build, note
@@ -146,15 +314,31 @@ def workloads(quick=False):
     small sizes for a smoke test."""
     if quick:
         code_bytes, label_sizes, calls, lines = 4000, [1000], 300, 20000
+        passes, skip_lines, files, data_bytes = 2000, 20000, 12, 8000
     else:
         code_bytes, label_sizes, calls, lines = 58880, [10000, 100000, 300000], 7500, 1000000
+        passes, skip_lines, files, data_bytes = PASSES, SKIP_LINES, FILES, DATA_BYTES
     result = [Workload("code", lambda: gen_code(code_bytes), "program of %d bytes" % code_bytes)]
     for n in label_sizes:
         result.append(Workload("labels-%dk" % (n // 1000), lambda n=n: gen_labels(n),
                                "%d EQU labels" % n))
     result.append(Workload("macro", lambda: gen_macro(calls), "%d macro calls" % calls))
     result.append(Workload("lines", lambda: gen_lines(lines), "%d lines" % lines))
+    result.append(Workload("loop", lambda: gen_loop(passes),
+                           "%d passes over a 4-line body" % passes))
+    result.append(Workload("skip", lambda: gen_skip(skip_lines),
+                           "%d lines inside a false condition" % skip_lines))
+    result.append(Workload("include", lambda: gen_include(files),
+                           "%d include files of 150 lines" % files))
+    result.append(Workload("data", lambda: gen_data(data_bytes),
+                           "tables of DB and DW lists, up to %d bytes" % data_bytes))
     return result
+
+
+# The sizes of the last four workloads at full size, chosen so that the fastest
+# independent assembler takes at least 50 ms on each; data is bounded by the
+# 65,024 bytes of karvelo's output image instead.
+PASSES, SKIP_LINES, FILES, DATA_BYTES = 60000, 500000, 600, 65000
 
 
 def selected(name, wanted):
@@ -163,38 +347,62 @@ def selected(name, wanted):
     return not wanted or name == wanted or name.startswith(wanted + "-")
 
 
-def write_workload(program, directory):
+class Written:
+    """What write_workload wrote: the sources of each dialect (the main file
+    first), the dialects that cannot write the program and why, and the lines
+    karvelo reads: in its files, and with the passes of loops after the first."""
+
+    def __init__(self):
+        self.files, self.unsupported = {}, {}
+        self.lines = self.lines_read = 0
+
+
+def write_workload(program, directory, crlf=False):
     """Writes the program in every dialect into directory, with the ld65
-    configuration raw.cfg; returns {dialect name: source path}."""
+    configuration raw.cfg; crlf ends the lines in CR LF. Returns a Written."""
     program.check()
     os.makedirs(directory, exist_ok=True)
-    paths = {}
+    done = Written()
     for cls in DIALECTS:
-        text = cls().source(program)
+        dialect = cls()
+        try:
+            texts = dialect.sources(program)
+        except Unsupported as e:
+            done.unsupported[cls.name] = str(e)
+            continue
+        done.files[cls.name] = []
+        for name, text in texts.items():
+            if cls is Karvelo:
+                lines = text.splitlines()
+                for line in lines:
+                    Karvelo.check_line(line)
+                done.lines += len(lines)
+            path = os.path.join(directory, name)
+            with open(path, "w", newline="\r\n" if crlf else "\n") as f:
+                f.write(text)
+            done.files[cls.name].append(path)
         if cls is Karvelo:
-            for line in text.splitlines():
-                Karvelo.check_line(line)
-        path = os.path.join(directory, source_name(cls))
-        with open(path, "w", newline="\n") as f:
-            f.write(text)
-        paths[cls.name] = path
+            done.lines_read = done.lines + dialect.replayed
     with open(os.path.join(directory, "raw.cfg"), "w") as f:
         f.write(ld65_config(program.origin))
-    return paths
+    return done
 
 
 def main(argv):
     ap = argparse.ArgumentParser(description="Writes the sources of the benchmark workloads.")
     ap.add_argument("--out", required=True, help="directory for the generated sources")
     ap.add_argument("--quick", action="store_true", help="small sizes")
+    ap.add_argument("--crlf", action="store_true", help="end the lines in CR LF")
     ap.add_argument("--workload", default="", help="only this workload ('labels' selects all sizes)")
     args = ap.parse_args(argv)
     for w in workloads(args.quick):
         if not selected(w.name, args.workload):
             continue
         program = w.build()
-        write_workload(program, os.path.join(args.out, w.name))
-        print("%-12s %8d statements %6d bytes" % (w.name, len(program.stmts), program.size()))
+        done = write_workload(program, os.path.join(args.out, w.name), args.crlf)
+        print("%-12s %8d karvelo lines %6d bytes%s" % (
+            w.name, done.lines, program.size(),
+            "".join("; not for %s: %s" % kv for kv in done.unsupported.items())))
     return 0
 
 
