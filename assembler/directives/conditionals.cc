@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/expr/evaluator.h"
 #include "common/file_names.h"
 

@@ -6,16 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/directives/items.h"
 #include "assembler/directives/repetition.h"
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
-#include "assembler/driver/source_reader.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
+#include "assembler/fixup/labels.h"
 #include "assembler/macros/macro_table.h"
 #include "assembler/output/output_buffer.h"
-#include "assembler/symbols/forward_refs.h"
-#include "assembler/symbols/labels.h"
+#include "assembler/source/source_reader.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/ascii_case.h"
 
@@ -45,7 +45,7 @@ constexpr int64_t INCBIN_ADDRESS_LIMIT = 0xFFFF;
 
 // Resolves one saved local table while it is the current one, then puts the
 // current table back.
-void resolveSavedScope(Assembler& a, std::unique_ptr<SymbolTable>& saved) {
+void resolveSavedScope(Assembler& a, Owned<SymbolTable>& saved) {
   if (!saved) return;
   std::swap(saved, a.state.localSymbols);
   resolveForwardRefs(a, *a.state.localSymbols);

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstdint>
 
-#include "assembler/directives/char_tables.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/directives/items.h"
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/expr/char_tables.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/output/output_buffer.h"
-#include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {

@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/directives/items.h"
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/labels.h"
 #include "assembler/output/output_buffer.h"
-#include "assembler/symbols/labels.h"
 #include "common/file_names.h"
 
 namespace karvelo {

@@ -1,11 +1,11 @@
 #include "assembler/directives/repetition.h"
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
-#include "assembler/driver/source_reader.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/macros/macro_table.h"
-#include "assembler/symbols/forward_refs.h"
+#include "assembler/source/source_reader.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {
@@ -24,7 +24,7 @@ void resolveBlockLocals(Assembler& a) {
 // comes back.
 void closeBlock(Assembler& a) {
   AssemblerState& s = a.state;
-  std::unique_ptr<LoopFrame> frame = std::move(s.loopStack);
+  Owned<LoopFrame> frame = std::move(s.loopStack);
   destroySymbols(a, s.localSymbols);
   s.localSymbols = std::move(frame->savedLocals);
   s.loopStack = std::move(frame->next);
@@ -66,7 +66,7 @@ void repeatDirective(Assembler& a, std::string& /*label*/, std::string& operand)
 void doDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
   AssemblerState& s = a.state;
   chargeMemory(a, FRAME_CHARGE, "DO..LOOP stack");
-  auto frame = std::make_unique<LoopFrame>();
+  Owned<LoopFrame> frame = makeFrame<LoopFrame>();
   if (s.macroDepth > 0 && s.macroTable->callStack) {
     // The expansion has already moved past the DO line.
     const MacroCall& call = *s.macroTable->callStack;

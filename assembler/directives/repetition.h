@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 
@@ -20,8 +20,8 @@ struct LoopFrame {
   // DO; body is null otherwise.
   const std::vector<std::string>* macroBody = nullptr;
   size_t macroLine = 0;
-  std::unique_ptr<SymbolTable> savedLocals;  // the enclosing scope
-  std::unique_ptr<LoopFrame> next;           // the enclosing loop
+  Owned<SymbolTable> savedLocals;  // the enclosing scope
+  Owned<LoopFrame> next;           // the enclosing loop
 };
 
 void repeatDirective(Assembler& a, std::string& label, std::string& operand);

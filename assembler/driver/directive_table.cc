@@ -6,9 +6,9 @@
 #include "assembler/directives/equates.h"
 #include "assembler/directives/repetition.h"
 #include "assembler/driver/run.h"
-#include "assembler/driver/source_reader.h"
 #include "assembler/macros/expansion.h"
 #include "assembler/macros/macro_table.h"
+#include "assembler/source/source_reader.h"
 #include "common/file_names.h"
 
 namespace karvelo {

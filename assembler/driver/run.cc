@@ -2,19 +2,19 @@
 
 #include <new>
 
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/directives/equates.h"
 #include "assembler/directives/repetition.h"
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
-#include "assembler/driver/source_reader.h"
 #include "assembler/driver/statement.h"
 #include "assembler/encode/opcode_table.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
+#include "assembler/fixup/labels.h"
 #include "assembler/macros/expansion.h"
 #include "assembler/macros/macro_table.h"
 #include "assembler/output/output_buffer.h"
-#include "assembler/symbols/forward_refs.h"
-#include "assembler/symbols/labels.h"
+#include "assembler/source/source_reader.h"
 #include "assembler/symbols/symbol_file.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/file_names.h"
@@ -57,7 +57,7 @@ void assemble(Assembler& a) {
   s.globalSymbols = createSymbols(a, "Symbol table");
   s.localSymbols = createSymbols(a, "Local symbol table");
   chargeMemory(a, int64_t(sizeof(MacroTable)) + MACRO_SLOTS * int64_t(sizeof(MacroSlot)), "Macro definition table");
-  s.macroTable = std::make_unique<MacroTable>();
+  s.macroTable = makeOwned<MacroTable>();
 
   s.lineNumber = 0;
   s.locationCounter = 512;
@@ -80,7 +80,11 @@ void assemble(Assembler& a) {
     // The current line is still the one handled last (empty before the first).
     if (passLineLimit(a)) break;
     if (s.macroDepth != 0) {
-      nextMacroLine(a);
+      int row = UNKNOWN_ROW;
+      if (nextMacroLine(a, view, row) && !processPlainStatement(a, view, row)) {
+        copyStatement(view, statement);
+        processStatement(a, statement);
+      }
       // An expansion count without an expansion would otherwise never end.
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;

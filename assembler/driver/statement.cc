@@ -3,16 +3,13 @@
 #include "assembler/directives/equates.h"
 #include "assembler/driver/directive_table.h"
 #include "assembler/encode/encoder.h"
+#include "assembler/fixup/labels.h"
 #include "assembler/macros/expansion.h"
 #include "assembler/macros/macro_table.h"
-#include "assembler/symbols/labels.h"
-#include "common/byte_scan.h"
 
 namespace karvelo {
 
 namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // assign, by the cheaper path for the short texts of a statement.
 void setText(std::string& field, const char* text, size_t size) {
@@ -21,29 +18,6 @@ void setText(std::string& field, const char* text, size_t size) {
 }
 
 }  // namespace
-
-StatementView splitLine(std::string_view line) {
-  const char* p = line.data();
-  const size_t n = line.size();
-  StatementView view;
-  size_t i = common::findAnyOf4(p, n, ' ', '\t', ' ', '\t');
-  view.label = std::string_view(p, i);
-  while (i < n && isBlank(p[i])) ++i;
-  size_t start = i;
-  i += common::findAnyOf4(p + i, n - i, ' ', '\t', ' ', '\t');
-  view.operation = std::string_view(p + start, i - start);
-  while (i < n && isBlank(p[i])) ++i;
-  size_t end = n;
-  while (end > i && isBlank(p[end - 1])) --end;
-  view.operand = std::string_view(p + i, end - i);
-  return view;
-}
-
-void copyStatement(const StatementView& view, Statement& statement) {
-  setText(statement.label, view.label.data(), view.label.size());
-  setText(statement.operation, view.operation.data(), view.operation.size());
-  setText(statement.operand, view.operand.data(), view.operand.size());
-}
 
 bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
@@ -104,19 +78,21 @@ void processStatement(Assembler& a, Statement& st) {
   }
 
   if (s.definingMacro != 0) {
+    // (The stored line keeps its operation's directive row, macro name or not.)
+    const int storedRow = macro == MacroLookup::Macro ? findDirective(st.operation) : row;
     if (blockClass == CLASS_MACRO) {
-      storeMacroLine(a, st.label, st.operation, st.operand);
+      storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
       s.definingMacro = int16_t(s.definingMacro + 1);
     } else if (blockClass == CLASS_ENDM) {
       s.definingMacro = int16_t(s.definingMacro - 1);
       if (s.definingMacro == 0) {
-        if (!st.label.empty()) storeMacroLine(a, st.label, "", "");
+        if (!st.label.empty()) storeMacroLine(a, st.label, "", "", -1);
         endMacroDefinition(a);
       } else {
-        storeMacroLine(a, st.label, st.operation, st.operand);
+        storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
       }
     } else {
-      storeMacroLine(a, st.label, st.operation, st.operand);
+      storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
     }
     return;
   }

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/encode/opcode_table.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/output/output_buffer.h"
-#include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/ascii_case.h"
 

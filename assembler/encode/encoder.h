@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 

@@ -1,8 +1,8 @@
 #include "assembler/expr/evaluator.h"
 
-#include "assembler/directives/char_tables.h"
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
+#include "assembler/expr/char_tables.h"
 #include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"
 #include "assembler/symbols/symbol_table.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "assembler/expr/simple_operand.h"
 
 namespace karvelo {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/expr/word_span.h"
 #include "common/ascii_case.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 

@@ -6,12 +6,11 @@
 #include <string>
 #include <utility>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
-#include "assembler/driver/statement.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/macros/macro_table.h"
-#include "assembler/symbols/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {
@@ -41,13 +40,19 @@ constexpr int64_t CALL_CHARGE = int64_t(sizeof(MacroCall));
 // Spare records are kept up to this many of each kind.
 constexpr size_t MAX_SPARES = 32;
 
+// The last record of spares, which holds one at least.
+template <typename P>
+P takeLast(std::vector<P>& spares) {
+  P record = std::move(spares.back());
+  spares.pop_back();
+  return record;
+}
+
 // A record from spares, or a new one.
 template <typename T>
 std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
   if (spares.empty()) return std::make_unique<T>();
-  std::unique_ptr<T> record = std::move(spares.back());
-  spares.pop_back();
-  return record;
+  return takeLast(spares);
 }
 
 // Empties a finished record. The operand text keeps its room unless that
@@ -70,8 +75,8 @@ void resetRecord(SymbolTable& table) {
 }
 
 // Keeps a finished record, emptied, for a later call.
-template <typename T>
-void keepSpare(std::vector<std::unique_ptr<T>>& spares, std::unique_ptr<T> record) {
+template <typename P>
+void keepSpare(std::vector<P>& spares, P record) {
   if (!record || spares.size() >= MAX_SPARES) return;
   resetRecord(*record);
   spares.push_back(std::move(record));
@@ -155,28 +160,27 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   if (table.spareLocals.empty()) {
     s.localSymbols = createSymbols(a, "Local labels for Macros");
   } else {
-    s.localSymbols = takeSpare(table.spareLocals);
+    s.localSymbols = takeLast(table.spareLocals);
     chargeSymbols(a, *s.localSymbols, "Local labels for Macros");
   }
   s.macroDepth = int16_t(s.macroDepth + 1);
 }
 
-void nextMacroLine(Assembler& a) {
+bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
   AssemblerState& s = a.state;
   MacroCall* call = s.macroTable->callStack.get();
   if (!call) {
     reportError(a, SYSTEM_ERROR);
-    return;
+    return false;
   }
   if (!call->body || call->nextLine >= call->body->size()) {
     endMacroCall(a);
-    return;
+    return false;
   }
   const std::string& stored = (*call->body)[call->nextLine];
   const LineShape* shape =
       call->shapes && call->nextLine < call->shapes->size() ? &(*call->shapes)[call->nextLine] : nullptr;
-  StatementView view;
-  int row = UNKNOWN_ROW;
+  row = UNKNOWN_ROW;
   if (s.skipDepth > 0) {
     std::string& line = ownLine(s);
     line = stored;
@@ -202,10 +206,7 @@ void nextMacroLine(Assembler& a) {
   // Past this line before it runs: a DO remembers the line after it, and a
   // nested call or EXITM finds the frame already advanced.
   call->nextLine += 1;
-  if (processPlainStatement(a, view, row)) return;
-  Statement& statement = s.macroTable->scratchStatement;
-  copyStatement(view, statement);
-  processStatement(a, statement);
+  return true;
 }
 
 void endMacroCall(Assembler& a) {

@@ -7,15 +7,19 @@
 #include <string>
 #include <string_view>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
+#include "assembler/core/line_fields.h"
 
 namespace karvelo {
 
 // Starts an expansion of the macro name with the call's operand.
 // slot, when not -1, is where a lookup just found the macro.
 void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot = -1);
-// Replays one line of the innermost expansion, or ends it.
-void nextMacroLine(Assembler& a);
+// Takes the next line of the innermost expansion, with its argument
+// references replaced, as the current line: true with its fields (and its
+// directive row when the stored line knew it, UNKNOWN_ROW otherwise); false
+// when the body was done and the expansion ended instead.
+[[nodiscard]] bool nextMacroLine(Assembler& a, StatementView& view, int& row);
 // Ends the innermost expansion.
 void endMacroCall(Assembler& a);
 // Writes text with its argument references replaced to lineBuffer.

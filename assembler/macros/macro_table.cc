@@ -1,8 +1,7 @@
 #include "assembler/macros/macro_table.h"
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/directive_table.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/ascii_case.h"
 
@@ -36,6 +35,14 @@ bool mayBeMacro(const MacroTable& table, std::string_view name) {
 }  // namespace
 
 MacroTable::MacroTable() = default;
+
+// The stacks of calls and arguments are linked lists that a runaway source
+// can make very long; they are taken apart one record at a time so that
+// destroying them never recurses.
+MacroTable::~MacroTable() {
+  while (callStack) callStack = std::move(callStack->next);
+  while (argumentStack) argumentStack = std::move(argumentStack->next);
+}
 
 MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   int slot = symbolHash(name) % MACRO_SLOTS;
@@ -103,7 +110,7 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
 }
 
 void storeMacroLine(Assembler& a, std::string_view label, std::string_view operation,
-                    std::string_view operand) {
+                    std::string_view operand, int directiveRow) {
   MacroTable& table = *a.state.macroTable;
   if (table.currentSlot < 0) {
     reportError(a, SYSTEM_ERROR);
@@ -119,7 +126,7 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
   shape.operationStart = uint32_t(label.size() + 1);
   shape.operandStart = uint32_t(label.size() + operation.size() + 2);
   shape.plainHead = label.find('@') == std::string_view::npos && operation.find('@') == std::string_view::npos;
-  if (shape.plainHead) shape.directiveRow = int16_t(findDirective(operation));
+  if (shape.plainHead) shape.directiveRow = int16_t(directiveRow);
   slot.lines.push_back(std::move(line));
   slot.shapes.push_back(shape);
   table.hasLastLine = true;

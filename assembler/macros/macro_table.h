@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
-#include "assembler/driver/statement.h"
+#include "assembler/core/assembler_state.h"
+#include "assembler/core/line_fields.h"
 
 namespace karvelo {
 
@@ -51,7 +51,7 @@ struct MacroArguments {
 // One expansion in progress.
 struct MacroCall {
   int16_t savedIfDepth = 0;
-  std::unique_ptr<SymbolTable> savedLocals;  // the caller's local table
+  Owned<SymbolTable> savedLocals;  // the caller's local table
   // The body being replayed and the index of its next line; the body is done
   // when nextLine reaches its end.
   const std::vector<std::string>* body = nullptr;
@@ -63,6 +63,7 @@ struct MacroCall {
 class MacroTable {
  public:
   MacroTable();
+  ~MacroTable();
   int16_t currentSlot = -1;    // slot whose definition is being stored, or -1
   bool hasLastLine = false;    // the open definition has stored a line
   std::vector<MacroSlot> slots;  // MACRO_SLOTS entries once a definition was opened
@@ -77,7 +78,7 @@ class MacroTable {
   // called thousands of times does not allocate and free them each time.
   std::vector<std::unique_ptr<MacroArguments>> spareArguments;
   std::vector<std::unique_ptr<MacroCall>> spareCalls;
-  std::vector<std::unique_ptr<SymbolTable>> spareLocals;
+  std::vector<Owned<SymbolTable>> spareLocals;
   // The statement a line's fields are copied into for the handlers that
   // take them as strings; kept so that its fields keep their room from line
   // to line.
@@ -106,9 +107,10 @@ enum class MacroLookup { Macro, NotMacro, TableFull };
 [[nodiscard]] bool surelyNoMacro(const MacroTable& table, std::string_view name);
 // Opens a definition under name.
 void beginMacroDefinition(Assembler& a, std::string_view name);
-// Appends "label\toperation\toperand" to the open definition.
+// Appends "label\toperation\toperand" to the open definition; directiveRow is
+// the operation's directive row (-1 for none).
 void storeMacroLine(Assembler& a, std::string_view label, std::string_view operation,
-                    std::string_view operand);
+                    std::string_view operand, int directiveRow);
 // Closes the open definition.
 void endMacroDefinition(Assembler& a);
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 
 namespace karvelo {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 

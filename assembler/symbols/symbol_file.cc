@@ -1,6 +1,6 @@
 #include "assembler/symbols/symbol_file.h"
 
-#include "assembler/driver/diagnostics.h"
+#include "assembler/core/diagnostics.h"
 #include "common/file_names.h"
 #include "common/format.h"
 #include "platform/text_writer.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "common/ascii_case.h"
 
 namespace karvelo {
@@ -237,9 +237,9 @@ std::vector<Symbol> SymbolTable::chainOrder() const {
   return symbols;
 }
 
-std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what) {
+Owned<SymbolTable> createSymbols(Assembler& a, const char* what) {
   chargeMemory(a, TABLE_CHARGE, what);
-  auto table = std::make_unique<SymbolTable>();
+  Owned<SymbolTable> table = makeOwned<SymbolTable>();
   table->charged = TABLE_CHARGE;
   return table;
 }
@@ -285,7 +285,7 @@ void clearSymbols(Assembler& a, SymbolTable& table) {
   table.charged = TABLE_CHARGE;
 }
 
-void destroySymbols(Assembler& a, std::unique_ptr<SymbolTable>& table) {
+void destroySymbols(Assembler& a, Owned<SymbolTable>& table) {
   if (!table) return;
   releaseMemory(a, table->charged);
   table.reset();

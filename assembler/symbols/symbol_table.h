@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "common/ascii_case.h"
 #include "common/growing_array.h"
 
@@ -211,7 +211,7 @@ class SymbolTable {
 };
 
 // A new, empty table; what names the table for the out-of-memory message.
-[[nodiscard]] std::unique_ptr<SymbolTable> createSymbols(Assembler& a, const char* what);
+[[nodiscard]] Owned<SymbolTable> createSymbols(Assembler& a, const char* what);
 // Charges an empty table that is used again as createSymbols charges a new one.
 void chargeSymbols(Assembler& a, SymbolTable& table, const char* what);
 // The value of name, or GLOBAL_FORWARD when the table has no such label.
@@ -224,6 +224,6 @@ void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32
 // Frees every label and pending reference (without resolving anything).
 void clearSymbols(Assembler& a, SymbolTable& table);
 // clearSymbols, then frees the table itself.
-void destroySymbols(Assembler& a, std::unique_ptr<SymbolTable>& table);
+void destroySymbols(Assembler& a, Owned<SymbolTable>& table);
 
 }  // namespace karvelo

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assembler/directives/char_tables.h"
+#include "assembler/expr/char_tables.h"
 
 namespace {
 

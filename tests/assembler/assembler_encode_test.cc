@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "assembler/encode/encoder.h"
 #include "assembler/encode/opcode_table.h"
 #include "assembler/output/output_buffer.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "assembler/expr/evaluator.h"
 #include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"

@@ -235,7 +235,7 @@ TEST(MacroCall, EndlessRecursionWithoutAMemoryLimitStopsAtTheDepthLimit) {
 // The table itself, probed directly.
 class MacroTableTest : public ::testing::Test {
  protected:
-  MacroTableTest() : a(out, fake.platform()) { a.state.macroTable = std::make_unique<karvelo::MacroTable>(); }
+  MacroTableTest() : a(out, fake.platform()) { a.state.macroTable = karvelo::makeOwned<karvelo::MacroTable>(); }
 
   // Distinct names of three letters whose hash is the same.
   static std::vector<std::string> collidingNames(size_t count) {
@@ -295,8 +295,8 @@ TEST_F(MacroTableTest, FullAfter498Probes) {
 
 TEST_F(MacroTableTest, StoredLinesAreLabelOperationOperand) {
   karvelo::beginMacroDefinition(a, "M");
-  karvelo::storeMacroLine(a, "L", "LDA", "#1");
-  karvelo::storeMacroLine(a, "", "", "");
+  karvelo::storeMacroLine(a, "L", "LDA", "#1", -1);
+  karvelo::storeMacroLine(a, "", "", "", -1);
   karvelo::endMacroDefinition(a);
   int slot = -1;
   ASSERT_EQ(karvelo::lookupMacro(a, "m", &slot), karvelo::MacroLookup::Macro);

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "assembler/output/output_buffer.h"
 #include "tests/support/assemble.h"
 #include "tests/support/fake_platform.h"

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
-#include "assembler/driver/source_reader.h"
+#include "assembler/core/assembler_state.h"
+#include "assembler/source/source_reader.h"
 #include "tests/support/fake_platform.h"
 
 namespace {

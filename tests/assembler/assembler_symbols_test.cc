@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/ascii_case.h"
 #include "tests/support/fake_platform.h"

@@ -40,6 +40,36 @@ class MacroTable;
 struct LoopFrame;
 struct IncludeFrame;
 
+// An owning pointer to an object of one of the subsystems above this layer:
+// the subsystem that makes the object gives the way to destroy it, so that
+// the state is destroyed without knowing the object's type.
+template <typename T>
+struct LayerDelete {
+  void (*destroy)(T*) = nullptr;
+  void operator()(T* p) const { destroy(p); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, LayerDelete<T>>;
+
+// A new T for an Owned pointer (called where T is complete).
+template <typename T, typename... Args>
+[[nodiscard]] Owned<T> makeOwned(Args&&... args) {
+  return Owned<T>(new T(std::forward<Args>(args)...), LayerDelete<T>{[](T* p) { delete p; }});
+}
+
+// A new frame of a stack linked through its member next: the stack is taken
+// apart one frame at a time, so that destroying a long one never recurses.
+template <typename T>
+[[nodiscard]] Owned<T> makeFrame() {
+  return Owned<T>(new T(), LayerDelete<T>{[](T* p) {
+                    while (p) {
+                      T* below = p->next.release();
+                      delete p;
+                      p = below;
+                    }
+                  }});
+}
+
 // An allocator for the output image: its memory comes zeroed from calloc, so
 // the bytes are made zero without being written, and the parts of the image
 // a program never fills take no memory.
@@ -75,9 +105,9 @@ struct AssemblerState {
   int16_t coreDump = 0;            // -c: core-dump output; ORG moves the fill index
   int16_t verbose = 0;             // -v: progress messages
   int16_t swapAngleOperators = 0;  // -bug: < and > exchange their meanings
-  std::unique_ptr<SymbolTable> globalSymbols;
-  std::unique_ptr<SymbolTable> localSymbols;  // the current local scope
-  std::unique_ptr<MacroTable> macroTable;
+  Owned<SymbolTable> globalSymbols;
+  Owned<SymbolTable> localSymbols;  // the current local scope
+  Owned<MacroTable> macroTable;
   int32_t locationCounter = 512;
   int32_t rsCounter = 0;
   int32_t rsLimit = 99999999;
@@ -109,7 +139,7 @@ struct AssemblerState {
   std::string sourceName;  // current source file (an include file while one is read)
   std::string objectName;
   std::string symbolName;
-  std::unique_ptr<LoopFrame> loopStack;  // innermost open DO loop
+  Owned<LoopFrame> loopStack;  // innermost open DO loop
   // Expression scanner: the text being read, the index of its next unread
   // character, the current character (0 at the end) and the current token.
   std::string exprText;
@@ -125,7 +155,7 @@ struct AssemblerState {
   // end of the image is dropped instead of wrapping over earlier bytes.
   int32_t highWater = 0;
   int32_t fillIndex = 0;
-  std::unique_ptr<IncludeFrame> includeStack;  // innermost suspended file
+  Owned<IncludeFrame> includeStack;  // innermost suspended file
 };
 
 // The current line (for messages, and for the line limit).

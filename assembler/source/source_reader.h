@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "assembler/driver/assembler_state.h"
-#include "assembler/driver/statement.h"
+#include "assembler/core/assembler_state.h"
+#include "assembler/core/line_fields.h"
 
 namespace karvelo {
 
@@ -17,9 +17,9 @@ struct IncludeFrame {
   std::string name;      // the suspended file
   int64_t position = 0;  // offset of its first unread character
   uint16_t savedLineNumber = 0;
-  std::unique_ptr<SymbolTable> savedLocals;
+  Owned<SymbolTable> savedLocals;
   int16_t savedMacroDepth = 0;
-  std::unique_ptr<IncludeFrame> next;  // the frame below
+  Owned<IncludeFrame> next;  // the frame below
 };
 
 // Opens name as the current source file; false when it cannot be opened.

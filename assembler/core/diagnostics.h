@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "assembler/driver/assembler_state.h"
+#include "assembler/core/assembler_state.h"
 
 namespace karvelo {
 

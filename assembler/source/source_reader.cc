@@ -1,11 +1,11 @@
-#include "assembler/driver/source_reader.h"
+#include "assembler/source/source_reader.h"
 
 #include <array>
 #include <cstring>
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
-#include "assembler/symbols/forward_refs.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
 #include "common/byte_scan.h"
 
@@ -386,7 +386,7 @@ void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {
   int64_t position = sourcePosition(a);
   s.sourceFile.reset();
 
-  auto frame = std::make_unique<IncludeFrame>();
+  Owned<IncludeFrame> frame = makeFrame<IncludeFrame>();
   frame->name = s.sourceName;
   chargeMemory(a, frameCharge(*frame), "INCLUDE stack");
   frame->position = position;
@@ -419,7 +419,7 @@ void leaveSource(Assembler& a) {
   resolveForwardRefs(a, *s.localSymbols);
   destroySymbols(a, s.localSymbols);
 
-  std::unique_ptr<IncludeFrame> frame = std::move(s.includeStack);
+  Owned<IncludeFrame> frame = std::move(s.includeStack);
   releaseMemory(a, frameCharge(*frame));
   s.localSymbols = std::move(frame->savedLocals);
   s.sourceName = std::move(frame->name);
@@ -443,7 +443,7 @@ void closeAllSources(Assembler& a) {
   keepLine(s);
   s.sourceFile.reset();
   while (s.includeStack) {
-    std::unique_ptr<IncludeFrame> frame = std::move(s.includeStack);
+    Owned<IncludeFrame> frame = std::move(s.includeStack);
     releaseMemory(a, frameCharge(*frame));
     destroySymbols(a, frame->savedLocals);
     s.includeStack = std::move(frame->next);

@@ -1,6 +1,6 @@
-#include "assembler/symbols/labels.h"
+#include "assembler/fixup/labels.h"
 
-#include "assembler/symbols/forward_refs.h"
+#include "assembler/fixup/forward_refs.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {

@@ -1,4 +1,4 @@
-#include "assembler/directives/char_tables.h"
+#include "assembler/expr/char_tables.h"
 
 #include <cstddef>
 

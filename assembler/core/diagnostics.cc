@@ -1,8 +1,8 @@
-#include "assembler/driver/diagnostics.h"
+#include "assembler/core/diagnostics.h"
 
 #include <cstdarg>
 
-#include "assembler/driver/messages.h"
+#include "assembler/core/messages.h"
 #include "common/format.h"
 
 namespace karvelo {

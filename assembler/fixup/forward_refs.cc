@@ -1,7 +1,7 @@
-#include "assembler/symbols/forward_refs.h"
+#include "assembler/fixup/forward_refs.h"
 
-#include "assembler/driver/diagnostics.h"
-#include "assembler/driver/messages.h"
+#include "assembler/core/diagnostics.h"
+#include "assembler/core/messages.h"
 #include "assembler/expr/evaluator.h"
 #include "assembler/output/output_buffer.h"
 
