@@ -1,0 +1,64 @@
+#pragma once
+// What one assembly of a main file hands back to the server: the files it
+// read, its diagnostics placed where the editor shows them, and (once the
+// engine reports them) the labels, macros and bytes of every line.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lsp/documents.h"
+#include "lsp/text.h"
+
+namespace lsp {
+
+// A file the assembly read: an open document or a file from disk.
+struct SourceFile {
+  std::string path;
+  std::string uri;
+  std::shared_ptr<const std::string> bytes;      // code page 437
+  std::shared_ptr<const DocumentText> document;  // the editor's, or null
+  LineIndex lines;                               // over *bytes
+};
+
+// A place in a file of the assembly: a file index, a zero-based line of the
+// assembler's counting and a column range (both 0: the whole line).
+struct Place {
+  int file = -1;
+  int line = 0;
+  int column = 0;
+  int endColumn = 0;
+  friend bool operator==(const Place&, const Place&) = default;
+};
+
+struct RelatedInfo {
+  Place place;
+  std::string message;
+};
+
+struct Diagnostic {
+  Place place;
+  int severity = 1;  // the protocol's: 1 error, 2 warning, 3 information, 4 hint
+  std::string message;
+  std::vector<RelatedInfo> related;
+};
+
+// The result of one assembly.
+struct Analysis {
+  std::string mainPath;
+  std::vector<SourceFile> files;  // files[0] is the main file
+  std::vector<Diagnostic> diagnostics;
+  int64_t errorCount = 0;
+  int64_t warningCount = 0;
+  bool stopped = false;        // a fatal stop (out of memory, a budget)
+  int32_t outputSize = 0;      // bytes of the object file
+  int32_t execAddress = 0;
+  std::optional<int32_t> freeTotal;  // the FREE figure, when FREE was used
+
+  // The index of the file with this path, or -1.
+  [[nodiscard]] int fileIndex(const std::string& path) const;
+};
+
+}  // namespace lsp
