@@ -1,12 +1,17 @@
 ;;; karvelo.el --- jump from karvelo messages to the source line  -*- lexical-binding: t -*-
 
-;; karvelo reports every problem as a block of three lines:
+;; karvelo reports every problem as a block of three lines after an empty
+;; line:
 ;;   *** <the source line>
 ;;   *** <message>
 ;;   *** In line <n> of file <name> at location <address>
-;; Warnings use +++ in place of ***.  The last line of a block names the
-;; file and the line; with this file loaded, M-x compile with "karvelo
-;; prog" lets next-error visit each of them.
+;; Warnings use +++ in place of ***.  Some blocks are followed by one detail
+;; line that begins with *** (such as "*** (300) for LDA#"); it names no
+;; place and is left alone.  The last line of a block names the file and the
+;; line; with this file loaded, M-x compile with "karvelo prog.asm" lets
+;; next-error visit each of them.  Give the source's name in full: a name
+;; without an extension is reported with ".ASM" added, which a file
+;; "prog.asm" does not match on Linux.
 
 ;;; Code:
 
