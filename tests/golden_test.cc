@@ -22,7 +22,7 @@ struct GoldenParam {
 std::vector<GoldenParam> allCases() {
   std::vector<GoldenParam> params;
   for (const Program& p : programs) {
-    for (const auto& dir : testing_support::goldenCases(p.name)) {
+    for (const auto& dir : testing_support::goldenCases(testing_support::goldenFolder(p.name))) {
       std::string name = std::string(p.name) + "_" + dir.filename().string();
       for (char& c : name) {
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -39,6 +39,14 @@ void PrintTo(const GoldenParam& param, std::ostream* os) { *os << param.dir.file
 class Golden : public ::testing::TestWithParam<GoldenParam> {};
 
 TEST_P(Golden, MatchesExpectedOutput) { testing_support::checkGoldenCase(GetParam().binary, GetParam().dir); }
+
+// An empty or missing folder would otherwise pass without a single case.
+TEST(GoldenFolders, EveryProgramHasCases) {
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    testing_support::checkGoldenFolder(testing_support::goldenFolder(p.name));
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(allCases()),
                          [](const ::testing::TestParamInfo<GoldenParam>& info) { return info.param.name; });

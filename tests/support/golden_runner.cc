@@ -83,15 +83,26 @@ void writeFileBytes(const fs::path& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::vector<fs::path> goldenCases(const std::string& program) {
+fs::path goldenFolder(const std::string& program) { return fs::path(SOURCE_DIR) / "tests" / "golden" / program; }
+
+std::vector<fs::path> goldenCases(const fs::path& folder) {
   std::vector<fs::path> cases;
-  fs::path root = fs::path(SOURCE_DIR) / "tests" / "golden" / program;
-  if (!fs::exists(root)) return cases;
-  for (const auto& entry : fs::directory_iterator(root)) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return cases;
+  for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.is_directory()) cases.push_back(entry.path());
   }
   std::sort(cases.begin(), cases.end());
   return cases;
+}
+
+void checkGoldenFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) {
+    ADD_FAILURE() << "the folder of golden cases " << folder << " is missing";
+  } else if (goldenCases(folder).empty()) {
+    ADD_FAILURE() << "the folder of golden cases " << folder << " holds no case";
+  }
 }
 
 namespace {
@@ -127,6 +138,16 @@ void checkGoldenCase(const std::string& binary, const fs::path& caseDir) {
       ASSERT_TRUE(fs::exists(scratch / relative)) << "missing output file " << relative;
       EXPECT_EQ(readFileBytes(entry.path()), readFileBytes(scratch / relative)) << "file " << relative;
     }
+  }
+  // Whatever else the run left must be an input it did not change.
+  for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+    if (entry.is_directory()) continue;
+    fs::path relative = fs::relative(entry.path(), scratch);
+    if (fs::exists(expected / "files" / relative)) continue;
+    fs::path input = caseDir / "in" / relative;
+    bool unchanged = fs::is_regular_file(input) && entry.is_regular_file() &&
+                     readFileBytes(input) == readFileBytes(entry.path());
+    EXPECT_TRUE(unchanged) << "output file " << relative << " has no reference in expected/files";
   }
   if (fs::exists(expected / "absent")) {
     for (const std::string& name : readLines(expected / "absent")) {

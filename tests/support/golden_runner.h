@@ -12,6 +12,9 @@
 //   expected/status   (optional) the exit status, 0 when missing
 //   expected/files/   (optional) files that must exist with exactly these bytes
 //   expected/absent   (optional) names, one per line, that must not exist
+// Every file the run leaves in the scratch directory must have its reference
+// in expected/files/, unless it is one of in/ left as it was. A program's
+// folder that is missing or holds no case fails the suite.
 
 #include <filesystem>
 #include <string>
@@ -41,8 +44,15 @@ struct RunResult {
 // Writes bytes to a file, creating directories as needed.
 void writeFileBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// The case directories of one program, sorted by name.
-[[nodiscard]] std::vector<std::filesystem::path> goldenCases(const std::string& program);
+// The folder of one program's cases, tests/golden/<program>.
+[[nodiscard]] std::filesystem::path goldenFolder(const std::string& program);
+
+// The case directories in a program's folder, sorted by name (none when the
+// folder is missing).
+[[nodiscard]] std::vector<std::filesystem::path> goldenCases(const std::filesystem::path& folder);
+
+// Fails the current test when the folder is missing or holds no case.
+void checkGoldenFolder(const std::filesystem::path& folder);
 
 // Runs one case with the given binary and checks it with gtest assertions.
 void checkGoldenCase(const std::string& binary, const std::filesystem::path& caseDir);
