@@ -63,9 +63,7 @@ void LineDecoder::put(uint8_t b) {
   } else if (b >= 32 && b <= 127) {
     out_.put(char(b));
   } else if (b >= FIRST_KEYWORD_TOKEN && b <= LAST_KEYWORD_TOKEN) {
-    // One blank before a keyword that follows a character; after another
-    // keyword, its trailing blank serves as the separator.
-    if (previousByte < 128) out_.put(' ');
+    if (blankBeforeKeyword(previousByte)) out_.put(' ');
     out_ << keywordOf(b);
     out_.put(' ');
   } else if (b == PI_TOKEN) {

@@ -21,6 +21,15 @@ namespace pembrix {
 // ends every listed line.
 inline constexpr std::string_view PREMATURE_END_TEXT = "\n*** Premature end of file ***\n\n";
 
+// What the first byte of a line counts as following.
+inline constexpr uint8_t LINE_START = 255;
+
+// Whether a keyword is written with a blank in front of it when the byte
+// before it is previous (LINE_START for a line's first byte): only after a
+// character, below 128. After another keyword that keyword's trailing blank
+// serves as the separator; one blank follows every keyword.
+[[nodiscard]] constexpr bool blankBeforeKeyword(uint8_t previous) { return previous < 128; }
+
 // Writes the text of one program line, byte by byte, keeping the state that
 // runs along the line.
 class LineDecoder {
@@ -33,8 +42,8 @@ class LineDecoder {
 
  private:
   std::ostream& out_;
-  bool quoteMode = false;     // inside a quoted string
-  uint8_t previousByte = 255;  // the byte handled before the current one
+  bool quoteMode = false;             // inside a quoted string
+  uint8_t previousByte = LINE_START;  // the byte handled before the current one
 };
 
 // The text written for the bytes of one line (up to its first zero byte, if
