@@ -89,13 +89,11 @@ void assemble(Assembler& a) {
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;
     }
-    // (Empty lines are skipped on the way when nothing counts or stores them.)
-    const bool split =
-        readSourceLine(a, view, a.io.lineLimit == 0 && s.definingMacro == 0 && s.repeatCount == 1);
+    readSourceLine(a);
     // An empty line (or one that was all comment) does nothing, unless a
     // definition stores it or a repeat count is waiting to be used up.
     if (currentLine(s).empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
-    if (!split) view = splitLine(s.lineBuffer);
+    view = splitLine(currentLine(s));
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
     const std::string_view op = view.operation;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "assembler/core/assembler_state.h"
-#include "assembler/core/line_fields.h"
 
 namespace karvelo {
 
@@ -25,14 +24,9 @@ struct IncludeFrame {
 // Opens name as the current source file; false when it cannot be opened.
 [[nodiscard]] bool openSource(Assembler& a, const std::string& name);
 
-// Reads the next line, comments removed, as the current line (see
-// currentLine) and counts it; at the end of the file the line is " EOF". For
-// most lines split is set to the fields of the line as splitLine finds
-// them, and the result is true; otherwise split is left alone and the result
-// is false. With skipEmpty, lines that are empty once their comment is gone
-// are passed over (and counted) where that is cheap, as a caller that skips
-// them would.
-bool readSourceLine(Assembler& a, StatementView& split, bool skipEmpty = false);
+// Reads the next line into lineBuffer, comments removed, and counts it; at
+// the end of the file the line is " EOF".
+void readSourceLine(Assembler& a);
 
 // INCLUDE, FILE, .INCLUDE: reads the named file before going on.
 void enterInclude(Assembler& a, std::string& label, std::string& operand);

@@ -16,8 +16,9 @@ using detail::load64;
 using detail::sameName;
 
 // The index hash. A name of up to sixteen bytes hashes its bytes with bit 5
-// set (see shortNameHash, which a lookup from a vector shares); a longer one
-// goes over eight bytes at a time, folded alike.
+// set in each (which makes the capitals and small letters alike, and a few
+// other pairs, which only costs the odd extra comparison) and zeros after
+// its end; a longer one goes over eight bytes at a time, folded alike.
 constexpr uint64_t CASE_BITS = 0x2020202020202020ull;
 uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
 
@@ -25,6 +26,7 @@ uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
 uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n); }
 
 [[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
+  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   const char* p = name.data();
   const size_t n = name.size();
   if (n <= 16) {
@@ -39,9 +41,10 @@ uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n)
       for (size_t i = 0; i < n; ++i) low |= uint64_t(uint8_t(p[i])) << (8 * i);
       low = foldLetters(low) & firstBytes(n);
     }
-    return detail::shortNameHash(low, high, n);
+    uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ low) * MULTIPLIER;
+    h = (h ^ high) * MULTIPLIER;
+    return uint32_t(h ^ (h >> 32));
   }
-  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   size_t i = 0;
   for (; i + 8 < n; i += 8) h = (h ^ foldLetters(load64(p + i))) * MULTIPLIER;
@@ -181,11 +184,7 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
   if (inserted) {
     const size_t record = records_.size();
     const size_t units = recordUnits(name.size());
-    records_.reserve(record + units + NAME_SLACK);
     uint32_t* added = records_.extend(units);
-    // (A lookup reads sixteen bytes from a name's start and leaves out those
-    // after the name; the room after the last record is cleared all the same.)
-    std::memset(added + units, 0, NAME_SLACK * sizeof(uint32_t));
     added[VALUE] = uint32_t(value);
     added[LENGTH] = uint32_t(name.size());
     // The name, its last unit padded with zeros.

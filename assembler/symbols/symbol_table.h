@@ -20,10 +20,6 @@
 #include "common/ascii_case.h"
 #include "common/growing_array.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#include <emmintrin.h>
-#define KARVELO_VECTOR_NAMES 1
-#endif
 
 namespace karvelo {
 
@@ -63,27 +59,6 @@ namespace detail {
   return sameBytes(x, y, n) || common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
-// The index hash of a name of n bytes, n at most sixteen, from its bytes
-// with bit 5 set in each (which makes the capitals and small letters alike,
-// and a few other pairs, which only costs the odd extra comparison) and zeros
-// after its end: the first eight in low, the rest in high.
-[[gnu::always_inline]] inline uint32_t shortNameHash(uint64_t low, uint64_t high, size_t n) {
-  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
-  uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ low) * MULTIPLIER;
-  h = (h ^ high) * MULTIPLIER;
-  return uint32_t(h ^ (h >> 32));
-}
-
-#if defined(KARVELO_VECTOR_NAMES)
-// Sixteen bytes of 0xFF, then sixteen zeros: the sixteen from 16 - n on keep
-// the first n bytes of a vector.
-alignas(32) inline constexpr unsigned char KEEP_FIRST[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-[[gnu::always_inline]] inline __m128i keepFirst(size_t n) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(KEEP_FIRST + 16 - n));
-}
-#endif
-
 }  // namespace detail
 
 enum PatchKind : int16_t {
@@ -118,32 +93,6 @@ class SymbolTable {
 
   // The value stored under name, or null.
   [[nodiscard]] int32_t* find(std::string_view name);
-#if defined(KARVELO_VECTOR_NAMES)
-  // find for a name of 1 to 16 bytes whose first sixteen bytes (and whatever
-  // follows them) are in bytes, without a call when the name is found in its
-  // own slot.
-  [[nodiscard, gnu::always_inline]] int32_t* findShort(__m128i bytes, const char* name, size_t n) {
-    if (count_ == 0) return nullptr;
-    const __m128i keep = detail::keepFirst(n);
-    const __m128i word = _mm_and_si128(bytes, keep);
-    const __m128i folded = _mm_or_si128(word, _mm_and_si128(keep, _mm_set1_epi8(0x20)));
-    const uint32_t hash = detail::shortNameHash(uint64_t(_mm_cvtsi128_si64(folded)),
-                                                uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded))), n);
-    const uint64_t entry = index_[hash & (index_.size() - 1)];
-    if (entry == 0) return nullptr;
-    if (hashOf(entry) == hash) {
-      const size_t at = recordOf(entry);
-      const uint32_t* record = records_.data() + at;
-      // (Every record has sixteen bytes after its name's start: see NAME_SLACK.)
-      const __m128i stored = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(record + NAME)), keep);
-      if (record[LENGTH] == n && _mm_movemask_epi8(_mm_cmpeq_epi8(stored, word)) == 0xFFFF) {
-        lastFound_ = uint32_t(at + 1);
-        return valueAt(at);
-      }
-    }
-    return findFurther(std::string_view(name, n), hash);
-  }
-#endif
   // The value stored under name; a name not in the table yet is entered with
   // value first, and inserted tells which happened.
   int32_t* findOrInsert(std::string_view name, int32_t value, bool& inserted);
@@ -178,9 +127,6 @@ class SymbolTable {
   // hundreds of thousands, and a lookup finds the name next to the value.
   static constexpr size_t VALUE = 0, LENGTH = 1, NAME = 2;
   [[nodiscard]] static size_t recordUnits(size_t nameLength) { return NAME + (nameLength + 3) / 4; }
-  // Units kept in room after the last record, so that sixteen bytes can be
-  // read from the start of any name.
-  static constexpr size_t NAME_SLACK = 3;
   [[nodiscard]] const char* nameAt(size_t record) const {
     return reinterpret_cast<const char*>(records_.data() + record + NAME);
   }

@@ -480,11 +480,9 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   };
   int taken = 0;
   int forward = 0;
-  // The text stands alone, or ends or sits inside the current line (which
-  // the scanner may read around it), or in a line of the source buffer (of
-  // which it may also read the bytes that follow the line, which must not
-  // count).
-  std::string sourceBuffer;
+  // The text stands alone, or sits inside a longer text, whose bytes after
+  // it must not count.
+  std::string around;
   for (int round = 0; round < 40000; ++round) {
     std::string operand;
     size_t length = 1 + next() % 7;
@@ -494,25 +492,12 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     a.state.noForwardGlobal = int16_t(next() % 4 == 0);
     a.state.noForwardLocal = int16_t(next() % 4 == 0);
     const std::string before = std::string(next() % 20, 'L');
-    std::string after;  // what follows in the line: anything
+    std::string after;  // what follows in the text: anything
     for (size_t i = next() % 4; i > 0; --i) after += pieces[next() % pieces.size()];
     std::string_view text = operand;
-    switch (round % 3) {
-      case 1:
-        a.state.lineInSource = false;
-        a.state.lineBuffer = before + operand + after;
-        text = std::string_view(a.state.lineBuffer).substr(before.size(), operand.size());
-        break;
-      case 2:
-        sourceBuffer = before + operand + after + std::string("WW+W(WWWW)W WWWW").substr(0, karvelo::SOURCE_LINE_MARGIN);
-        a.state.sourceLine = std::string_view(sourceBuffer).substr(0, sourceBuffer.size() - karvelo::SOURCE_LINE_MARGIN);
-        a.state.lineInSource = true;
-        text = std::string_view(sourceBuffer).substr(before.size(), operand.size());
-        break;
-      default:
-        a.state.lineInSource = false;
-        a.state.lineBuffer = "L";
-        break;
+    if (round % 2 == 1) {
+      around = before + operand + after;
+      text = std::string_view(around).substr(before.size(), operand.size());
     }
     karvelo::SimpleValue simple;
     if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
@@ -527,8 +512,6 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     EXPECT_EQ(shortcut.errors, descent.errors);
     EXPECT_EQ(shortcut.printed, descent.printed);
   }
-  a.state.lineInSource = false;
-  a.state.lineBuffer = "L";
   // Enough texts are simple, with and without forward references, for the
   // comparison to mean something.
   EXPECT_GT(taken, 4000);
@@ -539,21 +522,10 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
                            "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
                            "(UNDEF)", "(X-1)*2", "(X+2)~255", "(X)", "(X)|1", "(UNDEF+1)&7", "(X+1)/2",
                            "(M-10)-1", "LOOP-65535", "x+0"}) {
-    // Alone, and as a line of the source buffer, where the bytes after it may
-    // be read.
-    for (bool inSource : {false, true}) {
-      const std::string_view line = text;
-      sourceBuffer = line;
-      sourceBuffer += std::string("WW+W(WWWW)W WWWW").substr(0, karvelo::SOURCE_LINE_MARGIN);
-      a.state.lineInSource = inSource;
-      a.state.sourceLine = std::string_view(sourceBuffer).substr(0, line.size());
-      const std::string_view operand = inSource ? a.state.sourceLine : line;
-      karvelo::SimpleValue simple;
-      EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, operand, simple)) << text;
-      EXPECT_EQ(karvelo::evaluateExpression(a, operand), karvelo::evaluateByDescent(a, operand)) << text;
-    }
+    karvelo::SimpleValue simple;
+    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, simple)) << text;
+    EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
   }
-  a.state.lineInSource = false;
   printed();
 }
 

@@ -3,7 +3,7 @@
 // ends the file), a NUL byte ends a line, comments run from a semicolon
 // outside quotes to the end of the line or to a DEL outside quotes, a line
 // that starts with "*" is a comment, and a last line without a line feed is
-// read like any other. The fields the reader finds on the way are splitLine's.
+// read like any other.
 
 #include <gtest/gtest.h>
 
@@ -58,45 +58,20 @@ std::vector<std::string> expectedLines(const std::string& data) {
   return lines;
 }
 
-// The lines the reader gives for data, each with its line number; with
-// skipEmpty some empty lines may be passed over. Without processorExtras
-// the file reader finds the lines to pass over without the wider vectors and
-// instructions of the processor.
-std::vector<std::pair<size_t, std::string>> readNumberedLines(const std::string& data, bool skipEmpty,
-                                                              bool processorExtras = true) {
+// The lines the reader gives for data, each checked to be counted as one.
+std::vector<std::string> readLines(const std::string& data) {
   testing_support::FakePlatform fake;
   fake.files.files["t.asm"] = data;
   std::ostringstream out;
   karvelo::Assembler a(out, fake.platform());
-  std::vector<std::pair<size_t, std::string>> lines;
-  if (!karvelo::openSource(a, "t.asm")) return lines;
-  if (!processorExtras) a.state.sourceFile->markLines(';', '*', ';', '"', false);
-  size_t number = 0;  // the line number without the wrap at 65536
-  do {
-    karvelo::StatementView split;
-    const uint16_t before = a.state.lineNumber;
-    const bool splitFound = karvelo::readSourceLine(a, split, skipEmpty);
-    number += uint16_t(a.state.lineNumber - before);
-    if (splitFound) {
-      // The fields found on the way must be the ones splitLine finds.
-      karvelo::StatementView expected = karvelo::splitLine(karvelo::currentLine(a.state));
-      EXPECT_EQ(split.label.data(), expected.label.data());
-      EXPECT_EQ(split.label, expected.label);
-      EXPECT_EQ(split.operation, expected.operation);
-      EXPECT_EQ(split.operand, expected.operand);
-      EXPECT_EQ(split.operand.data(), expected.operand.data());
-    }
-    lines.emplace_back(number, karvelo::currentLine(a.state));
-  } while (karvelo::currentLine(a.state) != " EOF" && lines.size() < 100000);
-  return lines;
-}
-
-std::vector<std::string> readLines(const std::string& data) {
   std::vector<std::string> lines;
-  for (auto& [number, text] : readNumberedLines(data, false)) {
-    EXPECT_EQ(number, lines.size() + 1);
-    lines.push_back(text);
-  }
+  if (!karvelo::openSource(a, "t.asm")) return lines;
+  do {
+    const uint16_t before = a.state.lineNumber;
+    karvelo::readSourceLine(a);
+    EXPECT_EQ(uint16_t(a.state.lineNumber - before), 1);
+    lines.emplace_back(karvelo::currentLine(a.state));
+  } while (karvelo::currentLine(a.state) != " EOF" && lines.size() < 100000);
   return lines;
 }
 
@@ -111,7 +86,7 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     return seed >> 8;
   };
   // (The last files have Unix line ends only and runs of empty lines, some
-  // of them long comments, which the reader passes over in bulk.)
+  // of them long comments.)
   const std::vector<std::string> emptyLines = {"", ";", "; a comment", "*", "* a \"quoted\" remark",
                                                "; " + std::string(100, 'c'), "*;"};
   for (int file = 0; file < 9; ++file) {
@@ -135,21 +110,6 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     std::vector<std::string> got = readLines(data);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i + 1;
-    // Skipping empty lines passes over none that is not empty, and counts
-    // the ones it skips.
-    std::vector<std::string> kept;
-    for (const std::string& line : expected) {
-      if (!line.empty()) kept.push_back(line);
-    }
-    for (const bool processorExtras : {true, false}) {
-      std::vector<std::string> gotKept;
-      for (auto& [number, text] : readNumberedLines(data, true, processorExtras)) {
-        ASSERT_LE(number, expected.size());
-        ASSERT_EQ(text, expected[number - 1]) << "line " << number;
-        if (!text.empty()) gotKept.push_back(text);
-      }
-      ASSERT_EQ(gotKept, kept);
-    }
   }
 }
 

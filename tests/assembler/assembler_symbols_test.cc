@@ -101,21 +101,7 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
     }
     return name;
   };
-  // find, and for a short name the lookup from a vector as well, which must
-  // agree with it whatever follows the name.
-  auto lookUp = [&](const std::string& name) -> const int32_t* {
-    int32_t* found = table.find(name);
-#if defined(KARVELO_VECTOR_NAMES)
-    if (!name.empty() && name.size() <= 16) {
-      char padded[32];
-      for (char& c : padded) c = letters[next() % letters.size()];
-      std::memcpy(padded, name.data(), name.size());
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
-      EXPECT_EQ(table.findShort(bytes, padded, name.size()), found) << name;
-    }
-#endif
-    return found;
-  };
+  auto lookUp = [&](const std::string& name) -> const int32_t* { return table.find(name); };
   for (int round = 0; round < 2; ++round) {
     std::map<std::string, int32_t> expected;
     std::vector<std::string> names;
