@@ -45,6 +45,50 @@ struct Diagnostic {
   std::vector<RelatedInfo> related;
 };
 
+// A label (or a macro) as the engine reports it: its name as written
+// (without the "!" of a local label), whether it is local, and the local
+// scope it belongs to (0 for global labels and macros).
+struct SymbolKey {
+  std::string name;  // upper-cased: names are compared without regard to case
+  bool local = false;
+  uint64_t scope = 0;
+  bool macro = false;
+  friend bool operator==(const SymbolKey&, const SymbolKey&) = default;
+  friend auto operator<=>(const SymbolKey&, const SymbolKey&) = default;
+};
+
+enum class SymbolKind { LABEL, EQUATE, VARIABLE, MACRO };
+
+struct Definition {
+  SymbolKey key;
+  std::string written;  // the name as the definition writes it
+  SymbolKind kind = SymbolKind::LABEL;
+  int32_t value = 0;
+  Place place;
+};
+
+struct Use {
+  SymbolKey key;
+  Place place;
+};
+
+// The bytes one source line produced: at one address, or over several
+// passes of a loop or the lines of a macro expansion.
+struct Listing {
+  Place place;
+  int32_t address = 0;
+  int32_t bytes = 0;  // how many
+  int passes = 0;     // how many times the line produced bytes
+  bool fromMacro = false;
+  std::string firstBytes;  // the first few bytes of the final image
+};
+
+// An INCLUDE or INCBIN line and the file it read.
+struct Inclusion {
+  Place place;  // the directive's line
+  std::string uri;
+};
+
 // The result of one assembly.
 struct Analysis {
   std::string mainPath;
@@ -56,6 +100,10 @@ struct Analysis {
   int32_t outputSize = 0;      // bytes of the object file
   int32_t execAddress = 0;
   std::optional<int32_t> freeTotal;  // the FREE figure, when FREE was used
+  std::vector<Definition> definitions;
+  std::vector<Use> uses;
+  std::vector<Listing> listings;  // sorted by file and line
+  std::vector<Inclusion> inclusions;
 
   // The index of the file with this path, or -1.
   [[nodiscard]] int fileIndex(const std::string& path) const;

@@ -86,7 +86,7 @@ SettingsLayer readSettings(const json& object, std::vector<std::string>& problem
         if (answer.is_string()) {
           text = answer.get<std::string>();
         } else if (answer.is_boolean()) {
-          text = answer.get<bool>() ? "Y" : "N";
+          text.assign(1, answer.get<bool>() ? 'Y' : 'N');
         } else if (answer.is_number_integer() || answer.is_number_unsigned()) {
           text = answer.dump();
         } else {

@@ -41,77 +41,71 @@ bool MessageReader::readHeaderLine(std::string& line, bool& tooLong) {
 
 MessageReader::Result MessageReader::next() {
   Result result;
+  // The header block.
+  std::string line;
+  bool tooLong = false;
+  bool any = false;
+  bool bad = false;
+  bool haveLength = false;
+  size_t length = 0;
   for (;;) {
-    // The header block.
-    std::string line;
-    bool tooLong = false;
-    bool any = false;
-    bool bad = false;
-    bool haveLength = false;
-    size_t length = 0;
-    for (;;) {
-      if (!readHeaderLine(line, tooLong)) return result;  // the input has ended
-      if (line.empty() && !tooLong) {
-        if (any) break;
-        continue;  // blank lines between messages are passed over
-      }
-      any = true;
-      if (tooLong) {
-        bad = true;
-        continue;
-      }
-      const size_t colon = line.find(':');
-      if (colon == std::string::npos) {
-        bad = true;
-        continue;
-      }
-      if (!common::equalsIgnoreCase(trim(std::string_view(line).substr(0, colon)), CONTENT_LENGTH)) continue;
-      const std::string_view value = trim(std::string_view(line).substr(colon + 1));
-      size_t n = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-      if (error != std::errc() || end != value.data() + value.size() || value.empty() || haveLength) {
-        bad = true;
-        continue;
-      }
-      haveLength = true;
-      length = n;
+    if (!readHeaderLine(line, tooLong)) return result;  // the input has ended
+    if (line.empty() && !tooLong) {
+      if (any) break;
+      continue;  // blank lines between messages are passed over
     }
-    if (bad || !haveLength) {
-      result.kind = Result::Kind::MALFORMED;
-      result.reason = "header without a valid Content-Length";
-      return result;
+    any = true;
+    const size_t colon = line.find(':');
+    if (tooLong || colon == std::string::npos) {
+      bad = true;
+      continue;
     }
-    std::streambuf* buffer = in_.rdbuf();
-    if (length > maxBody_) {
-      // Skipped in pieces, never held whole.
-      std::array<char, 65536> scratch;
-      size_t left = length;
-      while (left > 0) {
-        const std::streamsize got = buffer->sgetn(scratch.data(), std::streamsize(std::min(left, scratch.size())));
-        if (got <= 0) return Result{};
-        left -= size_t(got);
-      }
-      result.kind = Result::Kind::MALFORMED;
-      result.reason = "message of " + std::to_string(length) + " bytes is too large";
-      return result;
+    if (!common::equalsIgnoreCase(trim(std::string_view(line).substr(0, colon)), CONTENT_LENGTH)) continue;
+    const std::string_view value = trim(std::string_view(line).substr(colon + 1));
+    size_t n = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty() || (haveLength && n != length)) {
+      bad = true;
+      continue;
     }
-    std::string body(length, '\0');
-    size_t have = 0;
-    while (have < length) {
-      const std::streamsize got = buffer->sgetn(body.data() + have, std::streamsize(length - have));
-      if (got <= 0) return Result{};
-      have += size_t(got);
-    }
-    result.message = json::parse(body, nullptr, false);
-    if (result.message.is_discarded()) {
-      result.message = json();
-      result.kind = Result::Kind::MALFORMED;
-      result.reason = "message body is not valid JSON";
-      return result;
-    }
-    result.kind = Result::Kind::MESSAGE;
+    haveLength = true;
+    length = n;
+  }
+  if (!haveLength) {
+    result.kind = Result::Kind::MALFORMED;
+    result.reason = "header without a valid Content-Length";
     return result;
   }
+  std::streambuf* buffer = in_.rdbuf();
+  if (bad || length > maxBody_) {
+    // The body is passed over in pieces, never held whole.
+    std::array<char, 65536> scratch;
+    size_t left = length;
+    while (left > 0) {
+      const std::streamsize got = buffer->sgetn(scratch.data(), std::streamsize(std::min(left, scratch.size())));
+      if (got <= 0) return Result{};
+      left -= size_t(got);
+    }
+    result.kind = Result::Kind::MALFORMED;
+    result.reason = bad ? "malformed header" : "message of " + std::to_string(length) + " bytes is too large";
+    return result;
+  }
+  std::string body(length, '\0');
+  size_t have = 0;
+  while (have < length) {
+    const std::streamsize got = buffer->sgetn(body.data() + have, std::streamsize(length - have));
+    if (got <= 0) return Result{};
+    have += size_t(got);
+  }
+  result.message = json::parse(body, nullptr, false);
+  if (result.message.is_discarded()) {
+    result.message = json();
+    result.kind = Result::Kind::MALFORMED;
+    result.reason = "message body is not valid JSON";
+    return result;
+  }
+  result.kind = Result::Kind::MESSAGE;
+  return result;
 }
 
 std::string serialise(const json& message) { return message.dump(-1, ' ', false, json::error_handler_t::replace); }

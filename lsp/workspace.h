@@ -64,6 +64,30 @@ class Workspace {
   [[nodiscard]] const std::map<std::string, Analysis>& analyses() const { return analyses_; }
 
  private:
+  // The open document a request names, or throws.
+  [[nodiscard]] std::shared_ptr<const DocumentText> document(const json& params) const;
+  // The label or macro at a position, in the assembly that reported it.
+  struct Found {
+    const Analysis* analysis;
+    SymbolKey key;
+  };
+  [[nodiscard]] std::optional<Found> symbolAt(const DocumentText& d, Position p) const;
+  [[nodiscard]] static int fileOf(const Analysis& analysis, const std::string& uri);
+  [[nodiscard]] static json location(const Analysis& analysis, const Place& place);
+  [[nodiscard]] json labelHover(const DocumentText& d, Position p) const;
+  // Labels visible at a position (local labels of its scope first) and
+  // macros, each with a detail line.
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> visibleLabels(const DocumentText& d,
+                                                                               Position p) const;
+  [[nodiscard]] std::vector<std::pair<std::string, std::string>> macroNames(const DocumentText& d) const;
+  // The listing of a line: its text, and every line's of a document.
+  [[nodiscard]] static std::string listingOf(const Listing& l);
+  [[nodiscard]] const Listing* listingAt(const DocumentText& d, int line) const;
+  [[nodiscard]] std::string listingText(const DocumentText& d, int line) const;
+  [[nodiscard]] std::vector<std::pair<int, std::string>> listingLines(const DocumentText& d) const;
+  // The file an INCLUDE or INCBIN line read.
+  [[nodiscard]] std::optional<std::string> includedFileAt(const DocumentText& d, Position p) const;
+
   // Reads karvelo.json (the editor's text of it when it is open).
   void loadProjectFile(const DocumentSet& documents);
   // The main files to assemble now.

@@ -56,16 +56,24 @@ std::set<std::string> installed(const std::string& log) {
 
 // A scratch folder with the stand-ins in bin/. Each stand-in adds its name
 // (after "sudo " when run through the sudo stand-in) and its arguments to
-// log.txt; dpkg finds no package; the programs the commands need besides
+// log.txt; dpkg finds no package; apt-get puts the npm stand-in in place
+// when it is asked to install npm; the programs the commands need besides
 // are linked in.
 class QuickStart : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = testing_support::makeScratchDir();
     const std::string log = (dir_ / "log.txt").string();
-    for (const char* name : {"apt-get", "npm", "cmake", "ctest"}) {
-      stub(dir_ / "bin" / name, "echo \"${VIA_SUDO:+sudo }" + std::string(name) + " $*\" >> '" + log + "'\n");
+    for (const char* name : {"npm", "cmake", "ctest"}) {
+      stub(dir_ / name, "echo \"${VIA_SUDO:+sudo }" + std::string(name) + " $*\" >> '" + log + "'\n");
     }
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(dir_ / "cmake", dir_ / "bin" / "cmake");
+    fs::copy_file(dir_ / "ctest", dir_ / "bin" / "ctest");
+    stub(dir_ / "bin" / "apt-get", "echo \"${VIA_SUDO:+sudo }apt-get $*\" >> '" + log +
+                                       "'\n"
+                                       "for p; do [ \"$p\" != npm ] || /bin/cp -p '" +
+                                       (dir_ / "npm").string() + "' '" + (dir_ / "bin").string() + "/'; done\n");
     stub(dir_ / "bin" / "dpkg", "exit 1\n");  // no package is installed
     for (const char* name : {"nproc", "dirname"}) {
       fs::create_symlink("/usr/bin/" + std::string(name), dir_ / "bin" / name);
@@ -82,6 +90,9 @@ class QuickStart : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
   }
   void addSudo() { stub(dir_ / "bin" / "sudo", "VIA_SUDO=1 exec \"$@\"\n"); }
+  // An npm already there, as NodeSource's Node.js brings it.
+  void addNpm() { fs::copy_file(dir_ / "npm", dir_ / "bin" / "npm", fs::copy_options::overwrite_existing); }
+  void removeNpm() { fs::remove(dir_ / "bin" / "npm"); }
 
   // Runs a command line in work/ with only the stand-ins on PATH; returns
   // the log.
@@ -121,22 +132,29 @@ TEST_F(QuickStart, TheCommandsWorkAsRootWithoutSudoAndThroughSudo) {
   }
 }
 
-// What CI installs is what the test command installs, and on a machine
-// that lacks all of it CI does what the command does.
+// What CI installs is what the test command installs, on a machine that
+// lacks all of it and on one whose npm is already there, and CI then does
+// what the command does.
 TEST_F(QuickStart, CiDoesWhatTheTestCommandDoes) {
   const std::vector<std::string> commands = quickStartCommands();
   ASSERT_EQ(2u, commands.size());
-  const std::string readmeLog = run(commands[1]);
   fs::create_directories(dir_ / "work" / ".ci");
   fs::copy_file(SOURCE / ".ci" / "run", dir_ / "work" / ".ci" / "run");
-  const std::string ciLog = run("./.ci/run");
-  EXPECT_EQ(installed(readmeLog), installed(ciLog));
-  EXPECT_FALSE(installed(ciLog).empty());
-  EXPECT_TRUE(ciLog.starts_with("apt-get update\napt-get install -y ")) << ciLog;
-  EXPECT_TRUE(ciLog.ends_with("\nnpm ci --ignore-scripts --no-audit --no-fund\ncheck\n")) << ciLog;
+  for (bool npm : {false, true}) {
+    SCOPED_TRACE(npm ? "npm already there" : "nothing installed");
+    if (npm) addNpm();
+    const std::string readmeLog = run(commands[1]);
+    if (!npm) removeNpm();
+    const std::string ciLog = run("./.ci/run");
+    EXPECT_EQ(installed(readmeLog), installed(ciLog));
+    EXPECT_EQ(!npm, installed(ciLog).count("npm") == 1);
+    EXPECT_TRUE(ciLog.starts_with("apt-get update\napt-get install -y ")) << ciLog;
+    EXPECT_TRUE(ciLog.ends_with("\nnpm ci --ignore-scripts --no-audit --no-fund\ncheck\n")) << ciLog;
+  }
   // The first command's packages are part of the test command's.
   const std::set<std::string> build = installed(run(commands[0]));
-  EXPECT_TRUE(std::includes(installed(readmeLog).begin(), installed(readmeLog).end(), build.begin(), build.end()));
+  const std::set<std::string> all = installed(run(commands[1]));
+  EXPECT_TRUE(std::includes(all.begin(), all.end(), build.begin(), build.end()));
 }
 
 // ./check builds and tests twice and runs the fuzz targets; every ctest run
