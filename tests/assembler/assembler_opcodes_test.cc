@@ -17,6 +17,7 @@
 #include "assembler/encode/opcode_table.h"
 #include "tests/support/assemble.h"
 #include "tests/support/golden_runner.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -86,22 +87,21 @@ TEST(OpcodeLookup, IndexGivesTheFirstRowOfEachLetter) {
 
 struct ReferenceTool {
   const char* program;  // executable name
-  const char* package;  // Debian package that provides it
   // Command-line arguments before the source and output names are filled in.
   std::vector<std::string> (*arguments)(const std::string& source, const std::string& output);
 };
 
 const ReferenceTool referenceTools[] = {
-    {"xa", "xa65", [](const std::string& src, const std::string& out) { return std::vector<std::string>{"-o", out, src}; }},
-    {"acme", "acme",
+    {"xa", [](const std::string& src, const std::string& out) { return std::vector<std::string>{"-o", out, src}; }},
+    {"acme",
      [](const std::string& src, const std::string& out) { return std::vector<std::string>{"-f", "plain", "-o", out, src}; }},
-    {"64tass", "64tass",
+    {"64tass",
      [](const std::string& src, const std::string& out) {
        return std::vector<std::string>{"-q", "--nostart", "-o", out, src};
      }},
 };
 
-// The executable's path through PATH (then /usr/bin), or empty.
+// The executable's path through PATH, or empty.
 std::string findTool(const std::string& program) {
   std::vector<std::string> dirs;
   if (const char* path = std::getenv("PATH")) {
@@ -111,7 +111,6 @@ std::string findTool(const std::string& program) {
       if (!dir.empty()) dirs.push_back(dir);
     }
   }
-  dirs.push_back("/usr/bin");
   for (const std::string& dir : dirs) {
     fs::path candidate = fs::path(dir) / program;
     std::error_code ec;
@@ -177,10 +176,8 @@ class OpcodeTableAgainstReference : public ::testing::Test {
   // Assembles all 151 instructions with tool and compares its image with
   // karvelo's bytes, instruction by instruction.
   void compareWith(const ReferenceTool& tool) {
+    NEED_TOOL(tool.program);
     std::string binary = findTool(tool.program);
-    ASSERT_FALSE(binary.empty()) << "The independent 6502 assembler '" << tool.program
-                                 << "' is not installed (Debian package " << tool.package
-                                 << "); it is required to check karvelo's opcode table.";
     fs::path dir = testing_support::makeScratchDir();
     ASSERT_FALSE(dir.empty());
     std::string source = "\t* = $1000\n";

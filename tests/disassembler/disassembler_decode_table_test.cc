@@ -16,6 +16,7 @@
 #include "assembler/encode/opcode_table.h"
 #include "disassembler/decode_table.h"
 #include "tests/support/golden_runner.h"
+#include "tests/support/tools.h"
 
 namespace {
 
@@ -167,8 +168,8 @@ bool parseDa65Line(const std::string& line, int& address, std::string& mnemonic,
 }
 
 TEST(DecodeTable, AgreesWithDa65ForEveryByte) {
+  NEED_TOOL("da65");
   std::string da65 = findDa65();
-  ASSERT_FALSE(da65.empty()) << "da65 was not found on the PATH; install the Debian package cc65";
 
   // Each byte value b at $8000 + 3b, followed by $34 $12. Both filler bytes
   // are not opcodes of the 6502, so whatever b decodes to, the next record

@@ -10,6 +10,7 @@
 
 #include "assembler/driver/directive_table.h"
 #include "tests/support/golden_runner.h"
+#include "tests/support/tools.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ TEST(Manual, NamesEveryDirective) {
 }
 
 TEST(Manual, PagesRenderWithoutWarnings) {
-  ASSERT_EQ(0, std::system("command -v groff >/dev/null")) << "groff is needed to check the manual pages";
+  NEED_TOOL("groff");
   for (const char* name : {"karvelo.1", "delovan.1", "pembrix.1"}) {
     SCOPED_TRACE(name);
     std::string command = "groff -ww -man -Tutf8 '" + manPage(name).string() + "' 2>&1 >/dev/null | grep -q .";
