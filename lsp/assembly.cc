@@ -238,6 +238,17 @@ Analysis assembleMain(const AssemblyInput& input) {
                 " lines, the line budget (karvelo.lineBudget): a loop or a macro that does not end?";
     result.diagnostics.push_back(std::move(d));
   }
+  const size_t outOfMemory = tail.tail().rfind("*** Out of memory - ");
+  if (a.stopped && outOfMemory != std::string::npos && !tail.overBudget()) {
+    std::string what = tail.tail().substr(outOfMemory + 20);
+    what = what.substr(0, what.find(" ***"));
+    Diagnostic d;
+    d.place = placeOf(a.state.sourceName, int(a.state.lineNumber) - 1);
+    d.severity = 1;
+    d.message = "The assembly stopped here: out of memory (" + cp437ToUtf8(what) + ") within the memory budget of " +
+                std::to_string(input.settings.memoryBudgetMiB) + " MiB (karvelo.memoryBudget).";
+    result.diagnostics.push_back(std::move(d));
+  }
   if (tail.overBudget()) {
     Diagnostic d;
     d.place = placeOf(a.state.sourceName, int(a.state.lineNumber) - 1);

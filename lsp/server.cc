@@ -254,11 +254,16 @@ void Server::handleNotification(const std::string& method, const json& params) {
       scheduleAssembly();
     } else if (method == "workspace/didChangeConfiguration") {
       const json settings = params.is_object() && params.contains("settings") ? params["settings"] : json();
-      post([this, settings] { workspace_->setClientSettings(settings); });
-      scheduleAssembly();
+      // Assembled here: an assembly queued before would run with the old settings.
+      post([this, settings] {
+        workspace_->setClientSettings(settings);
+        workspace_->assemble();
+      });
     } else if (method == "workspace/didChangeWatchedFiles") {
-      post([this] { workspace_->filesChanged(); });
-      scheduleAssembly();
+      post([this] {
+        workspace_->filesChanged();
+        workspace_->assemble();
+      });
     } else if (method == "$/cancelRequest") {
       const json& id = member(params, "id");
       std::lock_guard<std::mutex> lock(cancelMutex_);
