@@ -225,6 +225,9 @@ void Server::handleRequest(const json& id, const std::string& method, const json
       workspace_->assemble();
       return (workspace_.get()->*handler)(params);
     });
+    // A cancellation that came after the answer is not kept.
+    std::lock_guard<std::mutex> lock(cancelMutex_);
+    cancelled_.erase(id.dump());
   });
 }
 
@@ -267,8 +270,8 @@ void Server::handleNotification(const std::string& method, const json& params) {
     } else if (method == "$/cancelRequest") {
       const json& id = member(params, "id");
       std::lock_guard<std::mutex> lock(cancelMutex_);
-      // Kept until the request comes up; ids of requests answered already
-      // are few and harmless.
+      // Kept until the request comes up (or is answered); the bound keeps
+      // a client that cancels what does not exist from filling memory.
       if (cancelled_.size() < 10000) cancelled_.insert(id.dump());
     }
     // Other notifications ("initialized", "$/setTrace" ...) need nothing.

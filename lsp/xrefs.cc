@@ -3,6 +3,8 @@
 // labels visible at a place, and the listing of each line.
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <map>
 #include <set>
 
