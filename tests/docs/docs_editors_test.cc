@@ -139,7 +139,8 @@ TEST_F(EditorIntegration, EmacsNextErrorVisitsEachProblem) {
   writeFileBytes(dir_ / "visit.el",
                  "(load \"" + (EDITORS / "emacs" / "karvelo.el").string() + "\" nil t)\n" +
                      R"((let ((buffer (compile "karvelo prog.asm")))
-  (while (process-live-p (get-buffer-process buffer))
+  ;; Until the sentinel has taken the last output and ended the compilation.
+  (while compilation-in-progress
     (accept-process-output nil 0.1))
   (condition-case nil
       (while t
