@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "assembler/core/diagnostic.h"
 #include "platform/dos_text_reader.h"
 #include "platform/platform.h"
 
@@ -194,10 +195,16 @@ struct Io {
 struct FatalStop {};
 
 struct Assembler {
-  Assembler(std::ostream& out, platform::Platform platform) : io{out, platform} {}
+  Assembler(std::ostream& out, platform::Platform platform) : io{out, platform}, printer(out) {}
 
   AssemblerState state;
   Io io;
+  PrintingSink printer;
+  // Where every counted message goes (see core/diagnostics.h): the printer
+  // unless whatever drives the run sets a sink of its own before it starts.
+  DiagnosticSink* diagnostics = &printer;
+  bool fixingUp = false;    // forward references are being fixed up
+  bool finalFixup = false;  // ... at the end of the assembly
   int64_t memoryUsed = 0;           // bytes charged against io.memoryLimit
   bool outsideImageReported = false;  // output beyond the image was reported
   bool stopped = false;             // the run ended through FatalStop

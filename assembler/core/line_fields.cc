@@ -8,12 +8,6 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// assign, by the cheaper path for the short texts of a statement.
-void setText(std::string& field, const char* text, size_t size) {
-  field.clear();
-  field.append(text, size);
-}
-
 }  // namespace
 
 StatementView splitLine(std::string_view line) {
@@ -31,12 +25,6 @@ StatementView splitLine(std::string_view line) {
   while (end > i && isBlank(p[end - 1])) --end;
   view.operand = std::string_view(p + i, end - i);
   return view;
-}
-
-void copyStatement(const StatementView& view, Statement& statement) {
-  setText(statement.label, view.label.data(), view.label.size());
-  setText(statement.operation, view.operation.data(), view.operation.size());
-  setText(statement.operand, view.operand.data(), view.operand.size());
 }
 
 }  // namespace karvelo

@@ -3,18 +3,11 @@
 // first blank or tab, then the operation, then the operand with trailing
 // blanks and tabs cut.
 
-#include <string>
 #include <string_view>
 
 namespace karvelo {
 
-struct Statement {
-  std::string label;
-  std::string operation;
-  std::string operand;
-};
-
-// The same fields as views into the line they were split from.
+// The fields as views into the line they were split from.
 struct StatementView {
   std::string_view label;
   std::string_view operation;
@@ -23,8 +16,6 @@ struct StatementView {
 
 // Splits line into its fields.
 [[nodiscard]] StatementView splitLine(std::string_view line);
-// Copies the fields of a split line.
-void copyStatement(const StatementView& view, Statement& statement);
 
 // A directive row that is not looked up yet (-1 is no directive).
 inline constexpr int UNKNOWN_ROW = -2;

@@ -1,77 +1,103 @@
 #pragma once
-// The assembler's error and warning messages. Each row holds its index and its
-// text; callers name a message by the constant of its row.
+// The assembler's messages that count: errors, warnings and the failures
+// to read or write a file. Each row holds its id and its text.
 
 #include <array>
 #include <cstdint>
 
 namespace karvelo {
 
+// An error and a warning are told apart by their types, so that one cannot
+// be passed where the other is meant.
+enum class ErrorId : int16_t {
+  SYSTEM_ERROR,
+  WRONG_SIZE,
+  NOT_A_COMMAND,
+  BRANCH_TOO_LONG,
+  UNRECOGNISED_DIRECTIVE,
+  REDEFINED_LABEL,
+  SYMBOL_TABLE_FULL,
+  LABEL_NOT_FOUND,
+  EXPRESSION_ERROR,
+  ENDM_WITHOUT_MACRO,
+  MACRO_NOT_TERMINATED,
+  MACRO_NOT_DEFINED,
+  MACRO_TABLE_FULL,
+  MACRO_DEFINITIONS_NESTED,
+  NOT_ENOUGH_ENDIF,
+  ENDIF_WITHOUT_IF,
+  FORWARD_IN_VALUE_PARAMETER,
+  FORWARD_IN_EQUATE,
+  FORWARD_IN_ORG,
+  FORWARD_IN_DS,
+  FORWARD_IN_IF,
+  MIXED_FORWARDS,
+  UNKNOWN_CHARACTER,
+  UNEXPECTED_TOKEN,
+  BAD_BINARY_CHARACTER,
+  BAD_HEX_CHARACTER,
+  FILE_NOT_FOUND,
+  FORWARD_IN_EXEC,
+  NOT_ENOUGH_PARAMETERS,
+  NOT_INSIDE_MACRO,
+  NEGATIVE_PARAMETER,
+  FORWARD_IN_REPEAT,
+  USER_ERROR,
+  BADLY_FORMED_STRINGS,
+  LOOP_NOT_COMPLETED,
+  MACRO_NOT_COMPLETED,
+  LOOP_WITHOUT_DO,
+  FORWARD_IN_LOOP,
+  FORWARD_FROM_USER,
+  BAD_RADIX,
+  FORWARD_IN_FREE,
+  FORWARD_IN_BANK,
+  BANK_NOT_KNOWN,
+  EXITM_OUTSIDE_MACRO,
+  FORWARD_IN_DUMP,
+  BAD_DUMP_PARAMETERS,
+  BAD_NOFORWARD,
+  FORWARDS_DISABLED,
+  RSLIMIT_EXCEEDED,
+};
+
+enum class WarningId : int16_t {
+  SYSTEM_BUG,
+  USER_WARNING,
+  PDS_NOT_SUPPORTED,
+  ORG_TO_LOW_MEMORY,
+  LISTINGS_NOT_SUPPORTED,
+};
+
+// The other messages that count as an error: a single line each, which
+// names a file after the text when the row says so.
+enum class FailureId : int16_t {
+  CANNOT_READ_SOURCE,
+  CANNOT_READ_BINARY,
+  CANNOT_WRITE_OBJECT,
+  CANNOT_WRITE_SYMBOLS,
+  OUTPUT_OUTSIDE_IMAGE,
+};
+
+// The ids are named without their type where they are used.
+using enum ErrorId;
+using enum WarningId;
+using enum FailureId;
+
+template <typename Id>
 struct MessageRow {
-  int16_t index;
+  Id id;
   const char* text;
 };
 
-// Error indices (reportError).
-inline constexpr int16_t SYSTEM_ERROR = 0;
-inline constexpr int16_t WRONG_SIZE = 1;
-inline constexpr int16_t NOT_A_COMMAND = 2;
-inline constexpr int16_t BRANCH_TOO_LONG = 3;
-inline constexpr int16_t UNRECOGNISED_DIRECTIVE = 4;
-inline constexpr int16_t REDEFINED_LABEL = 5;
-inline constexpr int16_t SYMBOL_TABLE_FULL = 6;
-inline constexpr int16_t LABEL_NOT_FOUND = 7;
-inline constexpr int16_t EXPRESSION_ERROR = 8;
-inline constexpr int16_t ENDM_WITHOUT_MACRO = 9;
-inline constexpr int16_t MACRO_NOT_TERMINATED = 10;
-inline constexpr int16_t MACRO_NOT_DEFINED = 11;
-inline constexpr int16_t MACRO_TABLE_FULL = 12;
-inline constexpr int16_t MACRO_DEFINITIONS_NESTED = 13;
-inline constexpr int16_t NOT_ENOUGH_ENDIF = 14;
-inline constexpr int16_t ENDIF_WITHOUT_IF = 15;
-inline constexpr int16_t FORWARD_IN_VALUE_PARAMETER = 16;
-inline constexpr int16_t FORWARD_IN_EQUATE = 17;
-inline constexpr int16_t FORWARD_IN_ORG = 18;
-inline constexpr int16_t FORWARD_IN_DS = 19;
-inline constexpr int16_t FORWARD_IN_IF = 20;
-inline constexpr int16_t MIXED_FORWARDS = 21;
-inline constexpr int16_t UNKNOWN_CHARACTER = 22;
-inline constexpr int16_t UNEXPECTED_TOKEN = 23;
-inline constexpr int16_t BAD_BINARY_CHARACTER = 24;
-inline constexpr int16_t BAD_HEX_CHARACTER = 25;
-inline constexpr int16_t FILE_NOT_FOUND = 26;
-inline constexpr int16_t FORWARD_IN_EXEC = 27;
-inline constexpr int16_t NOT_ENOUGH_PARAMETERS = 28;
-inline constexpr int16_t NOT_INSIDE_MACRO = 29;
-inline constexpr int16_t NEGATIVE_PARAMETER = 30;
-inline constexpr int16_t FORWARD_IN_REPEAT = 31;
-inline constexpr int16_t USER_ERROR = 32;
-inline constexpr int16_t BADLY_FORMED_STRINGS = 33;
-inline constexpr int16_t LOOP_NOT_COMPLETED = 34;
-inline constexpr int16_t MACRO_NOT_COMPLETED = 35;
-inline constexpr int16_t LOOP_WITHOUT_DO = 36;
-inline constexpr int16_t FORWARD_IN_LOOP = 37;
-inline constexpr int16_t FORWARD_FROM_USER = 38;
-inline constexpr int16_t BAD_RADIX = 39;
-inline constexpr int16_t FORWARD_IN_FREE = 40;
-inline constexpr int16_t FORWARD_IN_BANK = 41;
-inline constexpr int16_t BANK_NOT_KNOWN = 42;
-inline constexpr int16_t EXITM_OUTSIDE_MACRO = 43;
-inline constexpr int16_t FORWARD_IN_DUMP = 44;
-inline constexpr int16_t BAD_DUMP_PARAMETERS = 45;
-inline constexpr int16_t BAD_NOFORWARD = 46;
-inline constexpr int16_t FORWARDS_DISABLED = 47;
-inline constexpr int16_t RSLIMIT_EXCEEDED = 48;
-
-// Warning indices (reportWarning).
-inline constexpr int16_t SYSTEM_BUG = 0;
-inline constexpr int16_t USER_WARNING = 1;
-inline constexpr int16_t PDS_NOT_SUPPORTED = 2;
-inline constexpr int16_t ORG_TO_LOW_MEMORY = 3;
-inline constexpr int16_t LISTINGS_NOT_SUPPORTED = 4;
+struct FailureRow {
+  FailureId id;
+  const char* text;
+  bool namesFile;  // the text is followed by the name of the file
+};
 
 // clang-format off
-inline constexpr std::array<MessageRow, 49> errorMessages{{
+inline constexpr std::array<MessageRow<ErrorId>, 49> errorMessages{{
     {SYSTEM_ERROR, "SYSTEM ERROR"},
     {WRONG_SIZE, "Argument is the wrong size"},
     {NOT_A_COMMAND, "Operand is not a command"},
@@ -123,29 +149,42 @@ inline constexpr std::array<MessageRow, 49> errorMessages{{
     {RSLIMIT_EXCEEDED, "RSLIMIT exceeded"},
 }};
 
-inline constexpr std::array<MessageRow, 5> warningMessages{{
+inline constexpr std::array<MessageRow<WarningId>, 5> warningMessages{{
     {SYSTEM_BUG, "SYSTEM BUG"},
     {USER_WARNING, "USER WARNING"},
     {PDS_NOT_SUPPORTED, "PDS command not supported"},
     {ORG_TO_LOW_MEMORY, "ORG to low memory"},
     {LISTINGS_NOT_SUPPORTED, "Assembly listings not supported"},
 }};
+
+inline constexpr std::array<FailureRow, 5> failureMessages{{
+    {CANNOT_READ_SOURCE,   "Cannot read file",                            true},
+    {CANNOT_READ_BINARY,   "Cannot read binary file",                     true},
+    {CANNOT_WRITE_OBJECT,  "Cannot write to file",                        true},
+    {CANNOT_WRITE_SYMBOLS, "Cannot write symbols to file",                true},
+    {OUTPUT_OUTSIDE_IMAGE, "Output outside the memory image $0200-$FFFF", false},
+}};
 // clang-format on
 
 namespace detail {
-template <size_t N>
-constexpr bool rowsInIndexOrder(const std::array<MessageRow, N>& rows) {
+template <typename Row, size_t N>
+constexpr bool rowsInIndexOrder(const std::array<Row, N>& rows, size_t longest) {
   for (size_t i = 0; i < N; ++i) {
-    if (rows[i].index != int16_t(i)) return false;
+    if (size_t(rows[i].id) != i) return false;
     size_t len = 0;
     while (rows[i].text[len] != '\0') ++len;
-    if (len > 39) return false;  // a message row holds at most 39 characters
+    if (len > longest) return false;
   }
   return true;
 }
 }  // namespace detail
 
-static_assert(detail::rowsInIndexOrder(errorMessages), "error rows out of order or too long");
-static_assert(detail::rowsInIndexOrder(warningMessages), "warning rows out of order or too long");
+static_assert(size_t(RSLIMIT_EXCEEDED) + 1 == errorMessages.size() &&
+              size_t(LISTINGS_NOT_SUPPORTED) + 1 == warningMessages.size() &&
+              size_t(OUTPUT_OUTSIDE_IMAGE) + 1 == failureMessages.size(), "a row for every id");
+// An error or warning row holds at most 39 characters.
+static_assert(detail::rowsInIndexOrder(errorMessages, 39), "error rows out of order or too long");
+static_assert(detail::rowsInIndexOrder(warningMessages, 39), "warning rows out of order or too long");
+static_assert(detail::rowsInIndexOrder(failureMessages, 60), "failure rows out of order");
 
 }  // namespace karvelo

@@ -45,29 +45,29 @@ bool compareBracketStrings(Assembler& a, std::string_view operand) {
   return false;
 }
 
-void ifDirective(Assembler& a, std::string&, std::string& operand) {
+void ifDirective(Assembler& a, std::string_view, std::string_view operand) {
   int32_t value = evaluateExpression(a, operand);
   // An undefined label cannot be decided now; the block is assembled.
   if (isForward(value)) reportError(a, FORWARD_IN_IF);
   openBlock(a, value != 0);
 }
 
-void iffDirective(Assembler& a, std::string&, std::string& operand) {
+void iffDirective(Assembler& a, std::string_view, std::string_view operand) {
   // True exactly when the expression uses a label that is not defined yet.
   int32_t value = evaluateExpression(a, operand);
   openBlock(a, isForward(value));
 }
 
-void ifsDirective(Assembler& a, std::string&, std::string& operand) {
+void ifsDirective(Assembler& a, std::string_view, std::string_view operand) {
   openBlock(a, compareBracketStrings(a, operand));
 }
 
-void elseDirective(Assembler& a, std::string&, std::string&) {
+void elseDirective(Assembler& a, std::string_view, std::string_view) {
   // The dispatcher resumes at the next ELSE or ENDIF of this block.
   a.state.skipDepth = 1;
 }
 
-void endifDirective(Assembler& a, std::string&, std::string&) {
+void endifDirective(Assembler& a, std::string_view, std::string_view) {
   AssemblerState& s = a.state;
   s.ifDepth = int16_t(s.ifDepth - 1);
   if (s.ifDepth < 0) {

@@ -15,10 +15,10 @@ namespace karvelo {
 // outside brackets.
 [[nodiscard]] bool compareBracketStrings(Assembler& a, std::string_view operand);
 
-void ifDirective(Assembler& a, std::string& label, std::string& operand);
-void iffDirective(Assembler& a, std::string& label, std::string& operand);
-void ifsDirective(Assembler& a, std::string& label, std::string& operand);
-void elseDirective(Assembler& a, std::string& label, std::string& operand);
-void endifDirective(Assembler& a, std::string& label, std::string& operand);
+void ifDirective(Assembler& a, std::string_view label, std::string_view operand);
+void iffDirective(Assembler& a, std::string_view label, std::string_view operand);
+void ifsDirective(Assembler& a, std::string_view label, std::string_view operand);
+void elseDirective(Assembler& a, std::string_view label, std::string_view operand);
+void endifDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

@@ -89,8 +89,8 @@ void fixMacroLocals(Assembler& a) {
 // other than Y and N (in either case) are ignored, and so is an extended key
 // (0 followed by its code). When the input ends before an answer, the answer
 // is N: waiting on would never end.
-void askDirective(Assembler& a, std::string& label, std::string& operand) {
-  say(a, "%s (Y/N)?", operand.c_str());
+void askDirective(Assembler& a, std::string_view label, std::string_view operand) {
+  say(a, "%.*s (Y/N)?", int(operand.size()), operand.data());
   a.io.out.flush();
   platform::Console& console = a.io.platform.console;
   int answer = 'N';
@@ -114,8 +114,8 @@ void askDirective(Assembler& a, std::string& label, std::string& operand) {
 // QUERY prompt: the label gets the value of an expression typed by the user.
 // The line keeps its line feed, which the evaluator skips like a blank; the
 // end of input gives an empty line.
-void queryDirective(Assembler& a, std::string& label, std::string& operand) {
-  say(a, "%s ?\n", operand.c_str());
+void queryDirective(Assembler& a, std::string_view label, std::string_view operand) {
+  say(a, "%.*s ?\n", int(operand.size()), operand.data());
   a.io.out.flush();
   std::string line = a.io.platform.console.readLine().value_or(std::string());
   if (line.size() > QUERY_LINE_LIMIT) line.resize(QUERY_LINE_LIMIT);
@@ -128,15 +128,15 @@ void queryDirective(Assembler& a, std::string& label, std::string& operand) {
 
 // SYSTEM command: runs the operand through the command interpreter and waits
 // for it. Its status does not matter to the assembly.
-void systemDirective(Assembler& a, std::string&, std::string& operand) {
-  say(a, "DOS> %s\n", operand.c_str());
+void systemDirective(Assembler& a, std::string_view, std::string_view operand) {
+  say(a, "DOS> %.*s\n", int(operand.size()), operand.data());
   a.io.out.flush();
-  a.io.platform.commands.run(operand);
+  a.io.platform.commands.run(std::string(operand));
 }
 
 // PRINT items: quoted texts and values on one line. A value that is not known
 // yet prints as (FORWARD) without an error.
-void printDirective(Assembler& a, std::string&, std::string& operand) {
+void printDirective(Assembler& a, std::string_view, std::string_view operand) {
   for (std::string_view item : cutQuotedItems(operand)) {
     if (!item.empty() && item.front() == '"') {
       say(a, "%s", std::string(quotedText(item)).c_str());
@@ -153,18 +153,18 @@ void printDirective(Assembler& a, std::string&, std::string& operand) {
 }
 
 // The user's own text is in the line the block shows.
-void errorDirective(Assembler& a, std::string&, std::string&) { reportError(a, USER_ERROR); }
+void errorDirective(Assembler& a, std::string_view, std::string_view) { reportError(a, USER_ERROR); }
 
-void warningDirective(Assembler& a, std::string&, std::string&) { reportWarning(a, USER_WARNING); }
+void warningDirective(Assembler& a, std::string_view, std::string_view) { reportWarning(a, USER_WARNING); }
 
 // Directives of other assemblers' listings: accepted with a warning.
-void listingDirective(Assembler& a, std::string&, std::string&) { reportWarning(a, LISTINGS_NOT_SUPPORTED); }
+void listingDirective(Assembler& a, std::string_view, std::string_view) { reportWarning(a, LISTINGS_NOT_SUPPORTED); }
 
 // DUMP name,start,end: writes the image bytes of the addresses start to
 // end - 1 to a file. Local forward references are settled first, in every
 // local scope in progress, so that the file holds their final bytes; global
 // ones are left for the end of the assembly.
-void dumpDirective(Assembler& a, std::string&, std::string& operand) {
+void dumpDirective(Assembler& a, std::string_view, std::string_view operand) {
   std::vector<std::string_view> items = cutAtCommas(operand, true);
   std::string name = items.empty() ? std::string() : std::string(items[0]);
   int32_t start = -1;
@@ -194,13 +194,12 @@ void dumpDirective(Assembler& a, std::string&, std::string& operand) {
 }
 
 // INCBIN name: inserts the bytes of a binary file at the current location.
-void incbinDirective(Assembler& a, std::string&, std::string& operand) {
+void incbinDirective(Assembler& a, std::string_view, std::string_view operand) {
   AssemblerState& s = a.state;
-  const std::string& name = operand;
+  const std::string name(operand);
   std::vector<platform::FoundFile> found = a.io.platform.files.findFiles(name);
   if (found.empty() || found.front().size <= 0) {
-    say(a, "*** Cannot read binary file %s ***\n", name.c_str());
-    s.errorCount += 1;
+    reportFailure(a, CANNOT_READ_BINARY, name);
     return;
   }
   // Room up to $FFFE; at or above $FFFF there is none, and the location
@@ -212,11 +211,11 @@ void incbinDirective(Assembler& a, std::string&, std::string& operand) {
   s.locationCounter = int32_t(uint32_t(s.locationCounter) + uint32_t(count));
 }
 
-void outputDirective(Assembler& a, std::string&, std::string& operand) {
+void outputDirective(Assembler& a, std::string_view, std::string_view operand) {
   takeFileName(a.state.objectName, operand);
 }
 
-void symbolDirective(Assembler& a, std::string&, std::string& operand) {
+void symbolDirective(Assembler& a, std::string_view, std::string_view operand) {
   takeFileName(a.state.symbolName, operand);
 }
 

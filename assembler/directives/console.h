@@ -20,16 +20,16 @@ void takeFileName(std::string& destination, std::string_view operand);
 void fixLoopLocals(Assembler& a);
 void fixMacroLocals(Assembler& a);
 
-void askDirective(Assembler& a, std::string& label, std::string& operand);
-void queryDirective(Assembler& a, std::string& label, std::string& operand);
-void systemDirective(Assembler& a, std::string& label, std::string& operand);
-void printDirective(Assembler& a, std::string& label, std::string& operand);
-void errorDirective(Assembler& a, std::string& label, std::string& operand);
-void warningDirective(Assembler& a, std::string& label, std::string& operand);
-void listingDirective(Assembler& a, std::string& label, std::string& operand);
-void dumpDirective(Assembler& a, std::string& label, std::string& operand);
-void incbinDirective(Assembler& a, std::string& label, std::string& operand);
-void outputDirective(Assembler& a, std::string& label, std::string& operand);
-void symbolDirective(Assembler& a, std::string& label, std::string& operand);
+void askDirective(Assembler& a, std::string_view label, std::string_view operand);
+void queryDirective(Assembler& a, std::string_view label, std::string_view operand);
+void systemDirective(Assembler& a, std::string_view label, std::string_view operand);
+void printDirective(Assembler& a, std::string_view label, std::string_view operand);
+void errorDirective(Assembler& a, std::string_view label, std::string_view operand);
+void warningDirective(Assembler& a, std::string_view label, std::string_view operand);
+void listingDirective(Assembler& a, std::string_view label, std::string_view operand);
+void dumpDirective(Assembler& a, std::string_view label, std::string_view operand);
+void incbinDirective(Assembler& a, std::string_view label, std::string_view operand);
+void outputDirective(Assembler& a, std::string_view label, std::string_view operand);
+void symbolDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

@@ -76,8 +76,7 @@ void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
     } else if (value >= -128 && value <= 255) {
       emitByte(a, value & 0xFF);
     } else {
-      reportError(a, WRONG_SIZE);
-      say(a, "*** (%ld) for DB\n", long(value));
+      reportError(a, WRONG_SIZE, "(%ld) for DB", long(value));
     }
   }
 }
@@ -96,9 +95,9 @@ void emitWordList(Assembler& a, std::string_view operand, WordPart part) {
   }
 }
 
-void dbDirective(Assembler& a, std::string&, std::string& operand) { emitByteList(a, operand, StringForm::Plain); }
+void dbDirective(Assembler& a, std::string_view, std::string_view operand) { emitByteList(a, operand, StringForm::Plain); }
 
-void byteDirective(Assembler& a, std::string&, std::string& operand) {
+void byteDirective(Assembler& a, std::string_view, std::string_view operand) {
   if (operand.empty()) {
     emitByte(a, 0);
     return;
@@ -106,25 +105,25 @@ void byteDirective(Assembler& a, std::string&, std::string& operand) {
   emitByteList(a, operand, StringForm::Plain);
 }
 
-void stringDirective(Assembler& a, std::string&, std::string& operand) {
+void stringDirective(Assembler& a, std::string_view, std::string_view operand) {
   emitByteList(a, operand, StringForm::ZeroTerminated);
 }
 
-void dcDirective(Assembler& a, std::string&, std::string& operand) {
+void dcDirective(Assembler& a, std::string_view, std::string_view operand) {
   emitByteList(a, operand, StringForm::HighBitTerminated);
 }
 
-void cbmDirective(Assembler& a, std::string&, std::string& operand) {
+void cbmDirective(Assembler& a, std::string_view, std::string_view operand) {
   emitByteList(a, operand, StringForm::ScreenCode);
 }
 
-void dwDirective(Assembler& a, std::string&, std::string& operand) { emitWordList(a, operand, Both); }
+void dwDirective(Assembler& a, std::string_view, std::string_view operand) { emitWordList(a, operand, Both); }
 
-void dlDirective(Assembler& a, std::string&, std::string& operand) { emitWordList(a, operand, Low); }
+void dlDirective(Assembler& a, std::string_view, std::string_view operand) { emitWordList(a, operand, Low); }
 
-void dhDirective(Assembler& a, std::string&, std::string& operand) { emitWordList(a, operand, High); }
+void dhDirective(Assembler& a, std::string_view, std::string_view operand) { emitWordList(a, operand, High); }
 
-void hexDirective(Assembler& a, std::string&, std::string& operand) {
+void hexDirective(Assembler& a, std::string_view, std::string_view operand) {
   // Digit pairs, high digit first; blanks and tabs may separate pairs but not
   // the two digits of one pair. A lone last digit is ignored.
   size_t i = 0;
@@ -142,7 +141,7 @@ void hexDirective(Assembler& a, std::string&, std::string& operand) {
   }
 }
 
-void dsDirective(Assembler& a, std::string&, std::string& operand) {
+void dsDirective(Assembler& a, std::string_view, std::string_view operand) {
   // The first two items that are known give the count and the fill value;
   // a forward reference does not take a place.
   std::array<int32_t, 2> values{0, 0};

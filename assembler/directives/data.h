@@ -16,15 +16,15 @@ void emitByteList(Assembler& a, std::string_view operand, StringForm form);
 // Emits the items of a word list, the parts selected by part.
 void emitWordList(Assembler& a, std::string_view operand, WordPart part);
 
-void dbDirective(Assembler& a, std::string& label, std::string& operand);      // DB and its aliases
-void byteDirective(Assembler& a, std::string& label, std::string& operand);    // BYTE, .BYTE
-void stringDirective(Assembler& a, std::string& label, std::string& operand);  // STRING
-void dcDirective(Assembler& a, std::string& label, std::string& operand);      // DC
-void cbmDirective(Assembler& a, std::string& label, std::string& operand);     // CBM
-void dwDirective(Assembler& a, std::string& label, std::string& operand);      // DW and aliases
-void dlDirective(Assembler& a, std::string& label, std::string& operand);      // DL, DLOW
-void dhDirective(Assembler& a, std::string& label, std::string& operand);      // DH, DHIGH
-void hexDirective(Assembler& a, std::string& label, std::string& operand);     // HEX
-void dsDirective(Assembler& a, std::string& label, std::string& operand);      // DS and aliases
+void dbDirective(Assembler& a, std::string_view label, std::string_view operand);      // DB and its aliases
+void byteDirective(Assembler& a, std::string_view label, std::string_view operand);    // BYTE, .BYTE
+void stringDirective(Assembler& a, std::string_view label, std::string_view operand);  // STRING
+void dcDirective(Assembler& a, std::string_view label, std::string_view operand);      // DC
+void cbmDirective(Assembler& a, std::string_view label, std::string_view operand);     // CBM
+void dwDirective(Assembler& a, std::string_view label, std::string_view operand);      // DW and aliases
+void dlDirective(Assembler& a, std::string_view label, std::string_view operand);      // DL, DLOW
+void dhDirective(Assembler& a, std::string_view label, std::string_view operand);      // DH, DHIGH
+void hexDirective(Assembler& a, std::string_view label, std::string_view operand);     // HEX
+void dsDirective(Assembler& a, std::string_view label, std::string_view operand);      // DS and aliases
 
 }  // namespace karvelo

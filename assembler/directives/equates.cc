@@ -25,7 +25,7 @@ namespace {
 
 // The values of the items of operand that are known, in order. An item with
 // a forward reference is reported with forwardError and takes no place.
-std::vector<int32_t> knownItems(Assembler& a, std::string_view operand, int16_t forwardError) {
+std::vector<int32_t> knownItems(Assembler& a, std::string_view operand, ErrorId forwardError) {
   std::vector<int32_t> values;
   for (std::string_view item : cutQuotedItems(operand)) {
     int32_t value = evaluateExpression(a, item);
@@ -38,7 +38,7 @@ std::vector<int32_t> knownItems(Assembler& a, std::string_view operand, int16_t 
   return values;
 }
 
-void rsAdvance(Assembler& a, std::string& label, std::string_view operand, uint32_t unit) {
+void rsAdvance(Assembler& a, std::string_view label, std::string_view operand, uint32_t unit) {
   AssemblerState& s = a.state;
   int32_t count = equateValue(a, operand);
   defineLabel(a, label, s.rsCounter);
@@ -58,11 +58,11 @@ void setEquate(Assembler& a, std::string_view label, std::string_view operand) {
   setLabel(a, label, value);
 }
 
-void equDirective(Assembler& a, std::string& label, std::string& operand) { defineEquate(a, label, operand); }
+void equDirective(Assembler& a, std::string_view label, std::string_view operand) { defineEquate(a, label, operand); }
 
-void setDirective(Assembler& a, std::string& label, std::string& operand) { setEquate(a, label, operand); }
+void setDirective(Assembler& a, std::string_view label, std::string_view operand) { setEquate(a, label, operand); }
 
-void orgDirective(Assembler& a, std::string&, std::string& operand) {
+void orgDirective(Assembler& a, std::string_view, std::string_view operand) {
   // ORG load [, location]: the code runs at location and, in a core dump, is
   // stored at load. One operand sets both.
   AssemblerState& s = a.state;
@@ -78,7 +78,7 @@ void orgDirective(Assembler& a, std::string&, std::string& operand) {
   if (s.coreDump) setOrigin(a, load);
 }
 
-void radixDirective(Assembler& a, std::string&, std::string& operand) {
+void radixDirective(Assembler& a, std::string_view, std::string_view operand) {
   AssemblerState& s = a.state;
   if (operand.empty()) {
     s.radix = 10;
@@ -116,12 +116,12 @@ void radixDirective(Assembler& a, std::string&, std::string& operand) {
   reportError(a, BAD_RADIX);
 }
 
-void rsresetDirective(Assembler& a, std::string&, std::string&) {
+void rsresetDirective(Assembler& a, std::string_view, std::string_view) {
   a.state.rsCounter = 0;
   a.state.rsLimit = 99999999;
 }
 
-void rssetDirective(Assembler& a, std::string& label, std::string& operand) {
+void rssetDirective(Assembler& a, std::string_view label, std::string_view operand) {
   rsresetDirective(a, label, operand);
   // RSSET shares the DS message for a forward reference.
   std::vector<int32_t> values = knownItems(a, operand, FORWARD_IN_DS);
@@ -129,11 +129,11 @@ void rssetDirective(Assembler& a, std::string& label, std::string& operand) {
   if (values.size() >= 2) a.state.rsLimit = values[1];
 }
 
-void rsbDirective(Assembler& a, std::string& label, std::string& operand) { rsAdvance(a, label, operand, 1); }
+void rsbDirective(Assembler& a, std::string_view label, std::string_view operand) { rsAdvance(a, label, operand, 1); }
 
-void rswDirective(Assembler& a, std::string& label, std::string& operand) { rsAdvance(a, label, operand, 2); }
+void rswDirective(Assembler& a, std::string_view label, std::string_view operand) { rsAdvance(a, label, operand, 2); }
 
-void execDirective(Assembler& a, std::string&, std::string& operand) {
+void execDirective(Assembler& a, std::string_view, std::string_view operand) {
   int32_t value = evaluateExpression(a, operand);
   if (isForward(value)) {
     reportError(a, FORWARD_IN_EXEC);
@@ -142,7 +142,7 @@ void execDirective(Assembler& a, std::string&, std::string& operand) {
   a.state.execAddress = value;
 }
 
-void freeDirective(Assembler& a, std::string&, std::string& operand) {
+void freeDirective(Assembler& a, std::string_view, std::string_view operand) {
   AssemblerState& s = a.state;
   // The start value means that no FREE was seen; the first one starts the sum.
   if (s.freeTotal >= 99999998) s.freeTotal = 0;
@@ -154,7 +154,7 @@ void freeDirective(Assembler& a, std::string&, std::string& operand) {
   s.freeTotal = int32_t(uint32_t(s.freeTotal) + uint32_t(value));
 }
 
-void noforwardDirective(Assembler& a, std::string&, std::string& operand) {
+void noforwardDirective(Assembler& a, std::string_view, std::string_view operand) {
   AssemblerState& s = a.state;
   if (common::equalsIgnoreCase(operand, "GLOBAL")) {
     s.noForwardGlobal = 1;
@@ -168,8 +168,8 @@ void noforwardDirective(Assembler& a, std::string&, std::string& operand) {
   }
 }
 
-void longDirective(Assembler& a, std::string&, std::string&) { a.state.forceLong = 1; }
+void longDirective(Assembler& a, std::string_view, std::string_view) { a.state.forceLong = 1; }
 
-void pdsDirective(Assembler& a, std::string&, std::string&) { reportWarning(a, PDS_NOT_SUPPORTED); }
+void pdsDirective(Assembler& a, std::string_view, std::string_view) { reportWarning(a, PDS_NOT_SUPPORTED); }
 
 }  // namespace karvelo

@@ -54,7 +54,7 @@ void repeatBlock(Assembler& a) {
 
 }  // namespace
 
-void repeatDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
+void repeatDirective(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   int32_t value = evaluateExpression(a, operand);
   if (isForward(value)) {
     reportError(a, FORWARD_IN_REPEAT);
@@ -63,7 +63,7 @@ void repeatDirective(Assembler& a, std::string& /*label*/, std::string& operand)
   a.state.repeatCount = value;
 }
 
-void doDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
+void doDirective(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
   chargeMemory(a, FRAME_CHARGE, "DO..LOOP stack");
   Owned<LoopFrame> frame = makeFrame<LoopFrame>();
@@ -91,7 +91,7 @@ void doDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
   s.loopStack->count = count;
 }
 
-void loopDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {
+void loopDirective(Assembler& a, std::string_view /*label*/, std::string_view /*operand*/) {
   AssemblerState& s = a.state;
   if (!s.loopStack) {
     reportError(a, LOOP_WITHOUT_DO);
@@ -107,7 +107,7 @@ void loopDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*
   repeatBlock(a);
 }
 
-void untilDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
+void untilDirective(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
   if (!s.loopStack) {
     reportError(a, LOOP_WITHOUT_DO);

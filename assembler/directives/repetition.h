@@ -24,9 +24,9 @@ struct LoopFrame {
   Owned<LoopFrame> next;           // the enclosing loop
 };
 
-void repeatDirective(Assembler& a, std::string& label, std::string& operand);
-void doDirective(Assembler& a, std::string& label, std::string& operand);
-void loopDirective(Assembler& a, std::string& label, std::string& operand);
-void untilDirective(Assembler& a, std::string& label, std::string& operand);
+void repeatDirective(Assembler& a, std::string_view label, std::string_view operand);
+void doDirective(Assembler& a, std::string_view label, std::string_view operand);
+void loopDirective(Assembler& a, std::string_view label, std::string_view operand);
+void untilDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

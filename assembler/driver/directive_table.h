@@ -1,7 +1,6 @@
 #pragma once
-// The directive table: 99 names sorted in byte order, each with its handler
-// and a flags word giving the call form (bits 0-2) and the block class
-// (bits 3-7).
+// The directive table: 99 names sorted in byte order, each with its handler,
+// its call form and its block class.
 
 #include <array>
 #include <cstdint>
@@ -12,26 +11,28 @@
 
 namespace karvelo {
 
-// Every handler receives the statement's label and operand; handlers of call
-// forms 1 and 2 ignore the label (the dispatcher has defined it already).
-using DirectiveHandler = void (*)(Assembler& a, std::string& label, std::string& operand);
+// Every handler receives the statement's label and operand; handlers of the
+// forms Repeatable and Once ignore the label (the dispatcher has defined it
+// already).
+using DirectiveHandler = void (*)(Assembler& a, std::string_view label, std::string_view operand);
+
+// How the dispatcher calls a handler.
+enum class CallForm : uint8_t {
+  Repeatable,  // label defined first, called again for every pass of a REPEAT count
+  Once,        // label defined first, called once
+  TakesLabel,  // the handler does with the label what it must
+};
+
+// The part a directive plays in the blocks that are stored (MACRO ... ENDM)
+// or skipped (a false branch of IF ... ELSE ... ENDIF) rather than executed.
+enum class BlockClass : uint8_t { Plain, If, Endif, Else, Macro, Endm };
 
 struct DirectiveEntry {
   const char* name;  // upper case, at most 9 characters
   DirectiveHandler handler;
-  uint16_t flags;
+  CallForm form;
+  BlockClass block;
 };
-
-// Call forms.
-inline constexpr int FORM_REPEATABLE = 1;  // label defined first, repeated by REPEAT
-inline constexpr int FORM_ONCE = 2;        // label defined first, called once
-inline constexpr int FORM_LABEL = 3;       // handler defines the label itself
-// Block classes.
-inline constexpr int CLASS_IF = 8;
-inline constexpr int CLASS_ENDIF = 16;
-inline constexpr int CLASS_ELSE = 24;
-inline constexpr int CLASS_MACRO = 32;
-inline constexpr int CLASS_ENDM = 40;
 
 inline constexpr size_t DIRECTIVE_COUNT = 99;
 

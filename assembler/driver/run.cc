@@ -27,15 +27,6 @@ constexpr const char* PROGRAM_VERSION = "KARVELO V1.0";
 constexpr const char* AUTHOR = "the KARVELO developers";
 constexpr const char* RELEASE_DATE = "29 Apr 1992";
 
-// An assignment ("label = operand") that runs straight away, as
-// processPlainStatement would run it: nothing special is going on and "="
-// names no macro. (Assignments are the most common statements after
-// instructions.)
-[[gnu::always_inline]] inline bool isPlainAssignment(const AssemblerState& s, std::string_view operation) {
-  return operation.size() == 1 && operation[0] == '=' && s.definingMacro == 0 && s.skipDepth == 0 &&
-         s.repeatCount == 1 && surelyNoMacro(*s.macroTable, operation);
-}
-
 // Everything from opening the tables to the symbol file; runAssembly wraps it
 // so that a fatal stop ends the run cleanly.
 void assemble(Assembler& a) {
@@ -46,8 +37,7 @@ void assemble(Assembler& a) {
   s.freeTotal = 99999998;
 
   if (!openSource(a, s.sourceName)) {
-    say(a, "*** Cannot read file %s ***\n", s.sourceName.c_str());
-    s.errorCount = 1;
+    reportFailure(a, CANNOT_READ_SOURCE, s.sourceName);
     return;
   }
   s.loopStack.reset();
@@ -74,39 +64,7 @@ void assemble(Assembler& a) {
   defineLabel(a, "__MSDOS__", 1);
   defineLabel(a, "__KARVELO__", 1);
 
-  Statement statement;
-  StatementView view;
-  while (s.running) {
-    // The current line is still the one handled last (empty before the first).
-    if (passLineLimit(a)) break;
-    if (s.macroDepth != 0) {
-      int row = UNKNOWN_ROW;
-      if (nextMacroLine(a, view, row) && !processPlainStatement(a, view, row)) {
-        copyStatement(view, statement);
-        processStatement(a, statement);
-      }
-      // An expansion count without an expansion would otherwise never end.
-      if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
-      continue;
-    }
-    readSourceLine(a);
-    // An empty line (or one that was all comment) does nothing, unless a
-    // definition stores it or a repeat count is waiting to be used up.
-    if (currentLine(s).empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
-    view = splitLine(currentLine(s));
-    std::string_view& label = view.label;
-    if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
-    const std::string_view op = view.operation;
-    if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
-        common::foldAscii(op[2]) == 'F') {
-      leaveSource(a);
-    } else if (isPlainAssignment(s, op)) {
-      setEquate(a, label, view.operand);
-    } else if (!processPlainStatement(a, view)) {
-      copyStatement(view, statement);
-      processStatement(a, statement);
-    }
-  }
+  assembleLines(a);
 
   if (s.definingMacro != 0) reportError(a, MACRO_NOT_TERMINATED);
   if (s.macroDepth != 0) reportError(a, MACRO_NOT_COMPLETED);
@@ -114,8 +72,10 @@ void assemble(Assembler& a) {
   if (s.loopStack) reportError(a, LOOP_NOT_COMPLETED);
 
   if (s.verbose) say(a, "Fixing forward references ... ");
+  a.finalFixup = true;
   resolveForwardRefs(a, *s.localSymbols);
   resolveForwardRefs(a, *s.globalSymbols);
+  a.finalFixup = false;
   if (s.verbose) say(a, "Done\n");
 
   if (s.warningCount == 1) {
@@ -232,7 +192,7 @@ int karveloMain(const std::vector<std::string>& args, std::ostream& out, platfor
   return status;
 }
 
-void endDirective(Assembler& a, std::string& /*label*/, std::string& operand) {
+void endDirective(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
   if (!operand.empty()) {
     int32_t value = evaluateExpression(a, operand);

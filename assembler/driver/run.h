@@ -26,6 +26,6 @@ void printUsage(Assembler& a);
 void runAssembly(Assembler& a);
 
 // END, .END: sets the execution address from the operand and stops reading.
-void endDirective(Assembler& a, std::string& label, std::string& operand);
+void endDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

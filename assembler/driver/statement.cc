@@ -1,144 +1,157 @@
 #include "assembler/driver/statement.h"
 
-#include "assembler/directives/equates.h"
+#include <string>
+
+#include "assembler/core/line_fields.h"
 #include "assembler/driver/directive_table.h"
 #include "assembler/encode/encoder.h"
 #include "assembler/fixup/labels.h"
 #include "assembler/macros/expansion.h"
 #include "assembler/macros/macro_table.h"
+#include "assembler/source/source_reader.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
 namespace {
 
-// assign, by the cheaper path for the short texts of a statement.
-void setText(std::string& field, const char* text, size_t size) {
-  field.clear();
-  field.append(text, size);
+// A line of the definition being stored. MACRO lines nest, and the ENDM of
+// the outermost one ends the definition. The operation is stored upper-cased
+// unless it names a macro.
+[[gnu::noinline]] void storeDefinitionLine(Assembler& a, const StatementView& st, bool namesMacro, int row,
+                                         BlockClass block) {
+  AssemblerState& s = a.state;
+  std::string upper;
+  std::string_view operation = st.operation;
+  if (!namesMacro) {
+    upper.assign(operation);
+    common::toUpperAscii(upper);
+    operation = upper;
+  }
+  if (block == BlockClass::Macro) {
+    s.definingMacro = int16_t(s.definingMacro + 1);
+  } else if (block == BlockClass::Endm) {
+    s.definingMacro = int16_t(s.definingMacro - 1);
+    if (s.definingMacro == 0) {
+      if (!st.label.empty()) storeMacroLine(a, st.label, "", "", -1);
+      endMacroDefinition(a);
+      return;
+    }
+  }
+  storeMacroLine(a, st.label, operation, st.operand, row);
+}
+
+// A line of a false branch: only the IF, ELSE and ENDIF lines count.
+void skipLine(AssemblerState& s, BlockClass block) {
+  if (block == BlockClass::If) {
+    s.skipDepth = int16_t(s.skipDepth + 1);
+    s.ifDepth = int16_t(s.ifDepth + 1);
+  } else if (block == BlockClass::Endif) {
+    s.skipDepth = int16_t(s.skipDepth - 1);
+    s.ifDepth = int16_t(s.ifDepth - 1);
+  } else if (block == BlockClass::Else) {
+    if (s.skipDepth == 1) s.skipDepth = 0;
+  }
+}
+
+// One pass of a statement's operation: a directive, a macro call or an
+// instruction. (A full macro table is looked through, and reported, each
+// time.)
+[[gnu::always_inline]] inline void execute(Assembler& a, const StatementView& st, const DirectiveEntry* entry,
+                                           MacroLookup macro, int macroSlot) {
+  if (st.operation.empty()) {
+    // A blank or label-only line does nothing (and uses up a count).
+  } else if (entry) {
+    entry->handler(a, st.label, st.operand);
+  } else if (macro == MacroLookup::Macro || (macro == MacroLookup::TableFull && findMacro(a, st.operation))) {
+    callMacro(a, st.operation, st.operand, macro == MacroLookup::Macro ? macroSlot : -1);
+  } else {
+    encodeInstruction(a, st.operation, st.operand);
+    a.state.forceLong = 0;
+  }
+}
+
+// The passes of a REPEAT count, from copies of the fields: a pass that
+// includes a file moves the current line out of the reader's buffer.
+[[gnu::noinline]] void repeat(Assembler& a, const StatementView& st, const DirectiveEntry* entry, MacroLookup macro,
+                              int macroSlot, int32_t count) {
+  const std::string label(st.label), operation(st.operation), operand(st.operand);
+  const StatementView fields{label, operation, operand};
+  for (int32_t pass = 0; pass < count; ++pass) {
+    if (pass > 0 && passLineLimit(a)) break;
+    execute(a, fields, entry, macro, macroSlot);
+  }
+}
+
+// Dispatches one statement whose fields view the current line. row is the
+// operation's directive row when the caller knows it already (a stored
+// macro line), UNKNOWN_ROW otherwise.
+[[gnu::always_inline]] inline void dispatchStatement(Assembler& a, const StatementView& st, int row) {
+  AssemblerState& s = a.state;
+  // A macro name comes before a directive of the same name.
+  int macroSlot = -1;
+  const MacroLookup macro =
+      surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
+  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
+  const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
+  const BlockClass block = entry ? entry->block : BlockClass::Plain;
+
+  if (s.definingMacro != 0) {
+    storeDefinitionLine(a, st, macro == MacroLookup::Macro, row, block);
+    return;
+  }
+  if (s.skipDepth != 0) {
+    skipLine(s, block);
+    return;
+  }
+
+  if (entry && entry->form == CallForm::TakesLabel) {
+    entry->handler(a, st.label, st.operand);
+    return;
+  }
+  if (!st.label.empty()) defineLabel(a, st.label, s.locationCounter);
+  if (entry && entry->form == CallForm::Once) {
+    entry->handler(a, st.label, st.operand);
+    return;
+  }
+
+  const int32_t count = s.repeatCount;
+  s.repeatCount = 1;
+  if (count == 1) {
+    execute(a, st, entry, macro, macroSlot);
+  } else if (count > 1) {
+    repeat(a, st, entry, macro, macroSlot, count);
+  }
 }
 
 }  // namespace
 
-bool processPlainStatement(Assembler& a, const StatementView& st, int row) {
+void assembleLines(Assembler& a) {
   AssemblerState& s = a.state;
-  if (s.definingMacro != 0 || s.skipDepth != 0 || s.repeatCount != 1) return false;
-  if (!surelyNoMacro(*s.macroTable, st.operation)) {
-    // A macro call; a name that is no macro goes on below. Only a full table
-    // (which is reported) is left to processStatement.
-    MacroProbe probe = probeMacro(*s.macroTable, st.operation);
-    if (probe.outcome == MacroProbe::Full) return false;
-    if (probe.outcome == MacroProbe::Found) {
-      defineLabel(a, st.label, s.locationCounter);
-      callMacro(a, st.operation, st.operand, probe.slot);
-      return true;
+  StatementView view;
+  while (s.running) {
+    // The current line is still the one handled last (empty before the first).
+    if (passLineLimit(a)) break;
+    if (s.macroDepth != 0) {
+      int row = UNKNOWN_ROW;
+      if (nextMacroLine(a, view, row)) dispatchStatement(a, view, row);
+      // An expansion count without an expansion would otherwise never end.
+      if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
+      continue;
     }
-  }
-  if (st.operation.size() == 1 && st.operation[0] == '=') {
-    // By far the most common directive.
-    setEquate(a, st.label, st.operand);
-    return true;
-  }
-  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
-  if (row >= 0) {
-    const DirectiveEntry& entry = directiveTable[size_t(row)];
-    const int form = entry.flags & 7;
-    if ((entry.flags & 0xF8) == CLASS_MACRO || form < FORM_REPEATABLE || form > FORM_LABEL) return false;
-    if (entry.handler == setDirective) {
-      setEquate(a, st.label, st.operand);
-    } else if (entry.handler == equDirective) {
-      defineEquate(a, st.label, st.operand);
+    readSourceLine(a);
+    // An empty line (or one that was all comment) does nothing, unless a
+    // definition stores it or a repeat count is waiting to be used up.
+    if (currentLine(s).empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
+    view = splitLine(currentLine(s));
+    std::string_view& label = view.label;
+    if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
+    const std::string_view op = view.operation;
+    if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
+        common::foldAscii(op[2]) == 'F') {
+      leaveSource(a);
     } else {
-      if (form != FORM_LABEL) defineLabel(a, st.label, s.locationCounter);
-      Statement& strings = s.macroTable->scratchStatement;
-      setText(strings.label, st.label.data(), st.label.size());
-      setText(strings.operand, st.operand.data(), st.operand.size());
-      entry.handler(a, strings.label, strings.operand);
-    }
-    return true;
-  }
-  defineLabel(a, st.label, s.locationCounter);
-  if (!st.operation.empty()) {
-    encodeInstruction(a, st.operation, st.operand);
-    s.forceLong = 0;
-  }
-  return true;
-}
-
-void processStatement(Assembler& a, Statement& st) {
-  AssemblerState& s = a.state;
-  int row = -1;
-  int macroSlot = -1;
-  const MacroLookup macro = lookupMacro(a, st.operation, &macroSlot);
-  if (macro != MacroLookup::Macro) row = lookupDirective(st.operation);
-  int form = -1;
-  int blockClass = -1;
-  if (row >= 0) {
-    form = directiveTable[size_t(row)].flags & 7;
-    blockClass = directiveTable[size_t(row)].flags & 0xF8;
-  }
-
-  if (s.definingMacro != 0) {
-    // (The stored line keeps its operation's directive row, macro name or not.)
-    const int storedRow = macro == MacroLookup::Macro ? findDirective(st.operation) : row;
-    if (blockClass == CLASS_MACRO) {
-      storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
-      s.definingMacro = int16_t(s.definingMacro + 1);
-    } else if (blockClass == CLASS_ENDM) {
-      s.definingMacro = int16_t(s.definingMacro - 1);
-      if (s.definingMacro == 0) {
-        if (!st.label.empty()) storeMacroLine(a, st.label, "", "", -1);
-        endMacroDefinition(a);
-      } else {
-        storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
-      }
-    } else {
-      storeMacroLine(a, st.label, st.operation, st.operand, storedRow);
-    }
-    return;
-  }
-
-  if (s.skipDepth != 0) {
-    if (blockClass == CLASS_IF) {
-      s.skipDepth = int16_t(s.skipDepth + 1);
-      s.ifDepth = int16_t(s.ifDepth + 1);
-    } else if (blockClass == CLASS_ENDIF) {
-      s.skipDepth = int16_t(s.skipDepth - 1);
-      s.ifDepth = int16_t(s.ifDepth - 1);
-    } else if (blockClass == CLASS_ELSE) {
-      if (s.skipDepth == 1) s.skipDepth = 0;
-    }
-    return;
-  }
-
-  if (blockClass == CLASS_MACRO) {
-    macroDirective(a, st.label, st.operand);
-    return;
-  }
-  if (form == FORM_LABEL) {
-    directiveTable[size_t(row)].handler(a, st.label, st.operand);
-    return;
-  }
-  defineLabel(a, st.label, s.locationCounter);
-  if (form == FORM_ONCE) {
-    directiveTable[size_t(row)].handler(a, st.label, st.operand);
-    return;
-  }
-
-  int32_t count = s.repeatCount;
-  s.repeatCount = 1;
-  for (bool first = true; count > 0; first = false) {
-    --count;
-    if (!first && passLineLimit(a)) break;
-    if (st.operation.empty()) {
-      // A blank or label-only line uses up the count and does nothing.
-    } else if (form == FORM_REPEATABLE) {
-      directiveTable[size_t(row)].handler(a, st.label, st.operand);
-    } else if (macro == MacroLookup::Macro || (macro == MacroLookup::TableFull && findMacro(a, st.operation))) {
-      // (A full table is looked through, and reported, each time.)
-      callMacro(a, st.operation, st.operand, macro == MacroLookup::Macro ? macroSlot : -1);
-    } else {
-      encodeInstruction(a, st.operation, st.operand);
-      s.forceLong = 0;
+      dispatchStatement(a, view, UNKNOWN_ROW);
     }
   }
 }

@@ -29,8 +29,7 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 }
 
 void wrongSize(Assembler& a, int32_t value, const OpcodeEntry& row) {
-  reportError(a, WRONG_SIZE);
-  say(a, "*** (%ld) for %s\n", long(value), row.name);
+  reportError(a, WRONG_SIZE, "(%ld) for %s", long(value), row.name);
 }
 
 }  // namespace
@@ -94,8 +93,7 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
     std::string text(indirectJump ? std::string_view("JMPIA") : mnemonic);
     text += suffix;
     common::toUpperAscii(text);
-    reportError(a, NOT_A_COMMAND);
-    say(a, "*** (%s)\n", text.c_str());
+    reportError(a, NOT_A_COMMAND, "(%s)", text.c_str());
     return;
   }
   if (value == GLOBAL_FORWARD) {
@@ -134,8 +132,7 @@ void emitInstruction(Assembler& a, int row, int32_t value) {
       // The offset counts from the byte after the two-byte instruction.
       const int32_t offset = int32_t(uint32_t(target) - (uint32_t(a.state.locationCounter) + 2u));
       if (offset < -128 || offset > 127) {
-        reportError(a, BRANCH_TOO_LONG);
-        say(a, "*** (%ld)\n", long(offset));
+        reportError(a, BRANCH_TOO_LONG, "(%ld)", long(offset));
       }
       emitByte(a, entry.opcode);
       emitByte(a, offset & 0xFF);

@@ -47,7 +47,7 @@ class Evaluator {
   int32_t additive();
   int32_t term();
   int32_t primary();
-  int32_t number(int base, int16_t badCharacterError);
+  int32_t number(int base, ErrorId badCharacterError);
   int32_t label(bool local);
 
   // Enters one more level of nesting; false (with the error reported and the
@@ -237,7 +237,7 @@ int32_t Evaluator::primary() {
 
 // The current token as a number in base; a character that is not a digit of
 // the base ends it with badCharacterError. The token is consumed either way.
-int32_t Evaluator::number(int base, int16_t badCharacterError) {
+int32_t Evaluator::number(int base, ErrorId badCharacterError) {
   uint32_t v = 0;
   for (char c : s_.tokenText) {
     int digit = digitValue(c);

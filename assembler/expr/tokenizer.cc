@@ -113,8 +113,7 @@ void nextToken(Assembler& a) {
   // carriage return still forms a token. A carriage return is never consumed:
   // the token is empty and every later token of this text meets it again.
   unsigned code = unsigned(static_cast<unsigned char>(s.lookahead));
-  reportError(a, UNKNOWN_CHARACTER);
-  say(a, "*** #%u (%c)\n", code, int(code));
+  reportError(a, UNKNOWN_CHARACTER, "#%u (%c)", code, int(code));
   while (!endsStrayRun(s.lookahead)) {
     appendLookahead(s);
     readChar(s);
@@ -132,8 +131,7 @@ void expectToken(Assembler& a, std::string_view text) {
     nextToken(a);
     return;
   }
-  reportError(a, UNEXPECTED_TOKEN);
-  say(a, "*** '%s' (Got '%s')\n", std::string(text).c_str(), a.state.tokenText.c_str());
+  reportError(a, UNEXPECTED_TOKEN, "'%s' (Got '%s')", std::string(text).c_str(), a.state.tokenText.c_str());
 }
 
 }  // namespace karvelo

@@ -28,6 +28,8 @@ void recordForwardRef(Assembler& a, SymbolTable& table, std::string_view text, i
 }
 
 void resolveForwardRefs(Assembler& a, SymbolTable& table) {
+  const bool wasFixingUp = a.fixingUp;
+  a.fixingUp = true;
   while (!table.pendingRefs.empty()) {
     // Taken off the list before it is evaluated: the most recent first.
     ForwardRef ref = std::move(table.pendingRefs.back());
@@ -38,10 +40,7 @@ void resolveForwardRefs(Assembler& a, SymbolTable& table) {
 
     int32_t value = evaluateExpression(a, ref.text);
     if (isForward(value)) {
-      say(a, "\n*** %s\n*** Label not found\n", ref.text.c_str());
-      say(a, "*** In line %u of file %s at location %u\n", unsigned(ref.line), a.state.sourceName.c_str(),
-          unsigned(ref.location));
-      a.state.errorCount += 1;
+      reportUnresolved(a, ref.text, ref.line, ref.location);
       continue;
     }
     switch (ref.kind) {
@@ -56,8 +55,7 @@ void resolveForwardRefs(Assembler& a, SymbolTable& table) {
         int32_t target = int32_t((uint32_t(ref.location) + 2) & 0xFFFF);
         int32_t offset = int32_t(uint32_t(value) - uint32_t(target));
         if (offset < -128 || offset > 127) {
-          reportError(a, BRANCH_TOO_LONG);
-          say(a, "*** (%ld)\n", long(offset));
+          reportError(a, BRANCH_TOO_LONG, "(%ld)", long(offset));
         } else {
           patchByte(a, ref.fillIndex, offset & 0xFF);
         }
@@ -70,6 +68,7 @@ void resolveForwardRefs(Assembler& a, SymbolTable& table) {
         break;
     }
   }
+  a.fixingUp = wasFixingUp;
 }
 
 }  // namespace karvelo

@@ -109,8 +109,8 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   MacroTable& table = *s.macroTable;
   MacroProbe probe = slot >= 0 ? MacroProbe{MacroProbe::Found, slot} : probeMacro(table, name);
   if (probe.outcome != MacroProbe::Found) {
-    reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL);
-    say(a, "*** %.*s\n", int(name.size()), name.data());
+    reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL, "%.*s",
+                int(name.size()), name.data());
     return;
   }
   // Expansions nested this deep can only come from a macro that calls itself
@@ -389,8 +389,7 @@ const std::string* argumentValue(Assembler& a, int16_t n) {
   if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
   std::string& text = a.state.macroArgText;
   if (n > arguments->count) {
-    reportError(a, NOT_ENOUGH_PARAMETERS);
-    say(a, "*** %d needed when only %d available\n", int(n), int(arguments->count));
+    reportError(a, NOT_ENOUGH_PARAMETERS, "%d needed when only %d available", int(n), int(arguments->count));
     return nullptr;
   }
   int32_t value = arguments->values[size_t(n - 1)];
@@ -405,7 +404,7 @@ const std::string* argumentValue(Assembler& a, int16_t n) {
   return &text;
 }
 
-void exitmDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {
+void exitmDirective(Assembler& a, std::string_view /*label*/, std::string_view /*operand*/) {
   if (a.state.macroDepth > 0) {
     endMacroCall(a);
   } else {

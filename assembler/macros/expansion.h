@@ -34,6 +34,6 @@ void appendSubstituted(Assembler& a, std::string& line, std::string_view text);
 [[nodiscard]] const std::string* argumentValue(Assembler& a, int16_t n);
 
 // EXITM: ends the innermost expansion.
-void exitmDirective(Assembler& a, std::string& label, std::string& operand);
+void exitmDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

@@ -19,19 +19,6 @@ void dropLines(Assembler& a, MacroSlot& slot) {
   slot.shapes.clear();
 }
 
-// The bit of nameFilter for a name: from its length and its first and last
-// characters, case folded.
-size_t filterBit(std::string_view name) {
-  uint32_t key = uint32_t(common::foldAscii(name.front())) | uint32_t(common::foldAscii(name.back())) << 8 |
-                 uint32_t(name.size()) << 16;
-  return (key * 0x9E3779B1u) >> 22;
-}
-
-bool mayBeMacro(const MacroTable& table, std::string_view name) {
-  size_t bit = filterBit(name);
-  return (table.nameFilter[bit / 64] >> (bit % 64)) & 1;
-}
-
 }  // namespace
 
 MacroTable::MacroTable() = default;
@@ -57,16 +44,6 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   return {MacroProbe::Full, -1};
 }
 
-bool surelyNoMacro(const MacroTable& table, std::string_view name) {
-  // An empty name can never be a macro (an empty-named slot counts as free),
-  // so blank lines never run into "Macro table full"; while no macro exists
-  // no name can be one.
-  if (name.empty() || table.usedSlots == 0) return true;
-  // With fewer names than a probe sequence visits slots, every sequence
-  // meets a free slot, so the table cannot be full for this name.
-  return table.usedSlots < MACRO_PROBES && !mayBeMacro(table, name);
-}
-
 MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
   const MacroTable& table = *a.state.macroTable;
   if (surelyNoMacro(table, name)) return MacroLookup::NotMacro;
@@ -76,8 +53,7 @@ MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
     return MacroLookup::Macro;
   }
   if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;
-  reportError(a, MACRO_TABLE_FULL);
-  say(a, "*** %.*s\n", int(name.size()), name.data());
+  reportError(a, MACRO_TABLE_FULL, "%.*s", int(name.size()), name.data());
   return MacroLookup::TableFull;
 }
 
@@ -102,7 +78,7 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
   slot.name.assign(name);
   if (!slot.name.empty()) {
     ++table.usedSlots;
-    size_t bit = filterBit(name);
+    size_t bit = macroFilterBit(name);
     table.nameFilter[bit / 64] |= uint64_t(1) << (bit % 64);
   }
   table.currentSlot = int16_t(probe.slot);
@@ -138,13 +114,13 @@ void endMacroDefinition(Assembler& a) {
   table.currentSlot = -1;
 }
 
-void macroDirective(Assembler& a, std::string& label, std::string& /*operand*/) {
+void macroDirective(Assembler& a, std::string_view label, std::string_view /*operand*/) {
   // The operand is ignored: arguments are referred to by position.
   beginMacroDefinition(a, label);
   a.state.definingMacro = int16_t(a.state.definingMacro + 1);
 }
 
-void endmDirective(Assembler& a, std::string& /*label*/, std::string& /*operand*/) {
+void endmDirective(Assembler& a, std::string_view /*label*/, std::string_view /*operand*/) {
   reportError(a, ENDM_WITHOUT_MACRO);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembler/core/assembler_state.h"
-#include "assembler/core/line_fields.h"
+#include "common/ascii_case.h"
 
 namespace karvelo {
 
@@ -79,10 +79,6 @@ class MacroTable {
   std::vector<std::unique_ptr<MacroArguments>> spareArguments;
   std::vector<std::unique_ptr<MacroCall>> spareCalls;
   std::vector<Owned<SymbolTable>> spareLocals;
-  // The statement a line's fields are copied into for the handlers that
-  // take them as strings; kept so that its fields keep their room from line
-  // to line.
-  Statement scratchStatement;
 };
 
 // Where a name stands along its probe sequence: its slot, the first free slot
@@ -102,9 +98,25 @@ struct MacroProbe {
 // A macro's slot is stored in slot when one is given.
 enum class MacroLookup { Macro, NotMacro, TableFull };
 [[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot = nullptr);
+// The bit of nameFilter for a name: from its length and its first and last
+// characters, case folded.
+[[nodiscard]] inline size_t macroFilterBit(std::string_view name) {
+  uint32_t key = uint32_t(common::foldAscii(name.front())) | uint32_t(common::foldAscii(name.back())) << 8 |
+                 uint32_t(name.size()) << 16;
+  return (key * 0x9E3779B1u) >> 22;
+}
 // True when name is certainly not a macro and looking it up would report
 // nothing; false when only lookupMacro can tell.
-[[nodiscard]] bool surelyNoMacro(const MacroTable& table, std::string_view name);
+[[nodiscard]] inline bool surelyNoMacro(const MacroTable& table, std::string_view name) {
+  // An empty name can never be a macro (an empty-named slot counts as free),
+  // so blank lines never run into "Macro table full"; while no macro exists
+  // no name can be one.
+  if (name.empty() || table.usedSlots == 0) return true;
+  // With fewer names than a probe sequence visits slots, every sequence
+  // meets a free slot, so the table cannot be full for this name.
+  const size_t bit = macroFilterBit(name);
+  return table.usedSlots < MACRO_PROBES && !((table.nameFilter[bit / 64] >> (bit % 64)) & 1);
+}
 // Opens a definition under name.
 void beginMacroDefinition(Assembler& a, std::string_view name);
 // Appends "label\toperation\toperand" to the open definition; directiveRow is
@@ -115,8 +127,8 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
 void endMacroDefinition(Assembler& a);
 
 // MACRO, .MACRO (while statements are executed): the label names the macro.
-void macroDirective(Assembler& a, std::string& label, std::string& operand);
+void macroDirective(Assembler& a, std::string_view label, std::string_view operand);
 // ENDM, .ENDM outside a definition.
-void endmDirective(Assembler& a, std::string& label, std::string& operand);
+void endmDirective(Assembler& a, std::string_view label, std::string_view operand);
 
 }  // namespace karvelo

@@ -34,8 +34,7 @@ bool ensureBuffer(Assembler& a) {
 void reportOutsideImage(Assembler& a) {
   if (a.outsideImageReported) return;
   a.outsideImageReported = true;
-  say(a, "*** Output outside the memory image $0200-$FFFF ***\n");
-  a.state.errorCount += 1;
+  reportFailure(a, OUTPUT_OUTSIDE_IMAGE);
 }
 
 // highWater takes fillIndex only while it is a position inside the image.
@@ -46,10 +45,7 @@ void keepHighWater(AssemblerState& s) {
   if (s.fillIndex >= 0 && s.fillIndex < IMAGE_SIZE && s.fillIndex > s.highWater) s.highWater = s.fillIndex;
 }
 
-void cannotWrite(Assembler& a, const std::string& name) {
-  say(a, "*** Cannot write to file %s ***\n", name.c_str());
-  a.state.errorCount += 1;
-}
+void cannotWrite(Assembler& a, const std::string& name) { reportFailure(a, CANNOT_WRITE_OBJECT, name); }
 
 // Creates name and writes size bytes from data; false when any step fails.
 bool writeFile(Assembler& a, const std::string& name, const uint8_t* data, size_t size) {
@@ -159,8 +155,7 @@ void readBinary(Assembler& a, const std::string& name, int32_t count) {
   ensureBuffer(a);
   std::unique_ptr<platform::InputFile> file = a.io.platform.files.openRead(name);
   if (!file) {
-    reportError(a, FILE_NOT_FOUND);
-    say(a, "*** %s\n", name.c_str());
+    reportError(a, FILE_NOT_FOUND, "%s", name.c_str());
   }
   if (count <= 0) return;  // nothing to read, and the position never moves back
 

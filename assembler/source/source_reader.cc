@@ -90,9 +90,11 @@ void readSourceLine(Assembler& a) {
   takeLine(s, text);
 }
 
-void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {
+void enterInclude(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
-  if (s.verbose) say(a, "Opening include file %s\n", operand.c_str());
+  // (The operand views the current line, which closing the file moves.)
+  std::string name(operand);
+  if (s.verbose) say(a, "Opening include file %s\n", name.c_str());
   int64_t position = sourcePosition(a);
   closeFile(s);
 
@@ -107,12 +109,11 @@ void enterInclude(Assembler& a, std::string& /*label*/, std::string& operand) {
   s.includeStack = std::move(frame);
 
   s.localSymbols = createSymbols(a, "Local labels for INCLUDE");
-  s.sourceName = operand;
+  s.sourceName = std::move(name);
   s.macroDepth = 0;
   s.lineNumber = 0;
   if (!openSource(a, s.sourceName)) {
-    reportError(a, FILE_NOT_FOUND);
-    say(a, "*** %s\n", s.sourceName.c_str());
+    reportError(a, FILE_NOT_FOUND, "%s", s.sourceName.c_str());
     leaveSource(a);
   }
 }

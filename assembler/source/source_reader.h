@@ -29,7 +29,7 @@ struct IncludeFrame {
 void readSourceLine(Assembler& a);
 
 // INCLUDE, FILE, .INCLUDE: reads the named file before going on.
-void enterInclude(Assembler& a, std::string& label, std::string& operand);
+void enterInclude(Assembler& a, std::string_view label, std::string_view operand);
 
 // The end of the current file: back to the including file, or the end of the
 // assembly after the main file.

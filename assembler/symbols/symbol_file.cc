@@ -10,10 +10,7 @@ namespace karvelo {
 namespace {
 
 // A symbol file that is lost counts as an error, as a lost object file does.
-void cannotWriteSymbols(Assembler& a, const std::string& name) {
-  say(a, "*** Cannot write symbols to file %s ***\n", name.c_str());
-  a.state.errorCount += 1;
-}
+void cannotWriteSymbols(Assembler& a, const std::string& name) { reportFailure(a, CANNOT_WRITE_SYMBOLS, name); }
 
 }  // namespace
 

@@ -22,8 +22,8 @@ function tableNames(file, rowPattern) {
   return [...text.matchAll(rowPattern)].map((m) => m[1]);
 }
 
-// {"NAME", handler, flags} rows of the directive table.
-const DIRECTIVES = tableNames('assembler/driver/directive_table.cc', /\{"([^"]+)",\s+\w+,\s+\d+\}/g);
+// {"NAME", handler, form, block} rows of the directive table.
+const DIRECTIVES = tableNames('assembler/driver/directive_table.cc', /\{"([^"]+)",\s+\w+,\s+\w+,\s+\w+\}/g);
 // {"NAME", 0xOP, SIZE} rows of the opcode table.
 const MNEMONICS = tableNames('assembler/encode/opcode_table.cc', /\{"([^"]+)",\s+0x[0-9A-Fa-f]{2},\s+\w+\}/g);
 
