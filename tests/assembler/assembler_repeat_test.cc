@@ -46,6 +46,14 @@ TEST(Repeat, CountsForTheNextStatementThatUsesThem) {
   for (const ByteCase& c : cases) expectBytes(c);
 }
 
+// Every pass of an INCLUDE opens the file again, the first one closing the
+// file whose line holds the operand: the later passes still have its name.
+TEST(Repeat, IncludeIsEnteredOnEveryPass) {
+  auto result = assemble(" REPEAT 2\n INCLUDE inc.asm ; twice\n DB 9\n", {}, {{"inc.asm", " DB 1\n"}});
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ("01 01 09", hexBytes(result.object));
+}
+
 TEST(Repeat, ForwardCountIsAnErrorAndLeavesTheCount) {
   // REPEAT itself uses a pending count: the faulty one runs twice.
   auto result = assemble(" REPEAT 2\n REPEAT LATER\n NOP\nLATER\n");
