@@ -143,27 +143,27 @@ def gen_lines(total, seed=1701):
 
 
 def gen_loop(passes):
-    """A loop of passes passes over four lines: two running counters set again
-    with "=", a third value made of them and one byte of it per pass; the final
-    counters follow the bytes."""
-    count, total, mix = Sym("PASS_COUNT"), Sym("PASS_SUM"), Sym("PASS_MIX")
+    """A loop of passes passes over four lines that set symbols again with "=":
+    two running counters, a value made of them and a checksum of those values;
+    the final values are the bytes (a byte a pass would bound the passes by
+    karvelo's output image)."""
+    count, total = Sym("PASS_COUNT"), Sym("PASS_SUM")
+    mix, check = Sym("PASS_MIX"), Sym("PASS_CHECK")
     out = [comment("a loop of %d passes over a four-line body" % passes), blank()]
-    for s in (count, total, mix):
+    for s in (count, total, mix, check):
         out.append(assign(s.name, Num(0, "dec")))
     out.append(label("LOOP_MAIN"))
     out.append(ins("LDA", "imm", Num(0x06, "hex", 2)))
     out.append(ins("STA", "abs", Num(0xD020, "hex", 4)))
     out.append(ins("RTS"))
     out.append(blank())
-    out.append(comment("one byte for each pass"))
-    out.append(label("LOOP_TABLE"))
     out.append(loop(passes, [
         assign(count.name, Add(count, 1)),
         assign(total.name, And(Paren(Sum([total, count])), Num(0xFFFF, "hex", 4))),
         assign(mix.name, And(Paren(Xor([total, count])), Num(255, "dec"))),
-        byte([mix])]))
+        assign(check.name, And(Paren(Sum([check, check, mix])), Num(0xFFFF, "hex", 4)))]))
     out.append(label("LOOP_RESULT"))
-    out.append(word([count, total]))
+    out.append(word([count, total, mix, check]))
     return Program("loop", out)
 
 
@@ -336,9 +336,10 @@ def workloads(quick=False):
 
 
 # The sizes of the last four workloads at full size, chosen so that the fastest
-# independent assembler takes at least 50 ms on each; data is bounded by the
-# 65,024 bytes of karvelo's output image instead.
-PASSES, SKIP_LINES, FILES, DATA_BYTES = 60000, 500000, 600, 65000
+# independent assembler takes at least 50 ms on each (about 60 to 70 ms on the
+# machine this was written on); data is bounded by the 65,024 bytes of
+# karvelo's output image instead.
+PASSES, SKIP_LINES, FILES, DATA_BYTES = 100000, 650000, 720, 65000
 
 
 def selected(name, wanted):
