@@ -57,7 +57,7 @@ struct SymbolKey {
   friend auto operator<=>(const SymbolKey&, const SymbolKey&) = default;
 };
 
-enum class SymbolKind { LABEL, EQUATE, VARIABLE, MACRO };
+enum class SymbolKind { LABEL, EQUATE, VARIABLE, COUNTER, MACRO };
 
 struct Definition {
   SymbolKey key;
@@ -80,12 +80,13 @@ struct Listing {
   int32_t bytes = 0;  // how many
   int passes = 0;     // how many times the line produced bytes
   bool fromMacro = false;
+  bool fromLoop = false;  // a DO line: the bytes of its whole block
   std::string firstBytes;  // the first few bytes of the final image
 };
 
 // An INCLUDE or INCBIN line and the file it read.
 struct Inclusion {
-  Place place;  // the directive's line
+  Place place;  // the directive's operand (the whole line when not known)
   std::string uri;
 };
 

@@ -10,6 +10,7 @@
 #include "common/file_names.h"
 #include "lsp/cp437.h"
 #include "lsp/overlay_fs.h"
+#include "lsp/recorder.h"
 #include "lsp/uri.h"
 
 namespace lsp {
@@ -180,6 +181,9 @@ Analysis assembleMain(const AssemblyInput& input) {
   overlay.onRefused = [&notes, &a](const std::string& sentence) {
     notes.push_back(noteHere(&a, 3, cp437ToUtf8(sentence)));
   };
+  Recorder recorder;
+  a.observer = &recorder;
+  a.diagnostics = &recorder;
   a.io.memoryLimit = input.settings.memoryBudgetMiB << 20;
   a.io.lineLimit = input.settings.lineBudget;
 
@@ -216,6 +220,9 @@ Analysis assembleMain(const AssemblyInput& input) {
   result.outputSize = a.state.highWater;
   result.execAddress = a.state.execAddress;
   if (a.state.freeTotal < karvelo::GLOBAL_FORWARD) result.freeTotal = a.state.freeTotal;
+
+  recorder.finish(result, [&overlay](const std::string& name) { return overlay.pathOf(name); },
+                  a.state.outputBuffer);
 
   auto placeOf = [&](const std::string& name, int line) {
     Place p;

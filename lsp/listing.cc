@@ -27,9 +27,10 @@ std::string address(int32_t a) {
 }  // namespace
 
 std::string Workspace::listingOf(const Listing& l) {
-  if (l.fromMacro || l.passes > 1) {
+  if (l.fromMacro || l.fromLoop || l.passes > 1) {
     std::string text = address(l.address) + ": " + std::to_string(l.bytes) + (l.bytes == 1 ? " byte" : " bytes");
     if (l.fromMacro) text += " from the macro";
+    if (l.fromLoop) text += " from the loop";
     if (l.passes > 1) text += " in " + std::to_string(l.passes) + " passes";
     return text;
   }
@@ -98,7 +99,9 @@ std::optional<std::string> Workspace::includedFileAt(const DocumentText& d, Posi
   for (const Analysis* analysis : analysesOf(d.uri)) {
     const int file = fileOf(*analysis, d.uri);
     for (const Inclusion& inclusion : analysis->inclusions) {
-      if (inclusion.place.file == file && inclusion.place.line == p.line) return inclusion.uri;
+      if (inclusion.place.file != file || inclusion.place.line != p.line) continue;
+      const Place& at = inclusion.place;
+      if (at.endColumn <= at.column || (p.character >= at.column && p.character <= at.endColumn)) return inclusion.uri;
     }
   }
   return std::nullopt;

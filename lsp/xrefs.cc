@@ -21,6 +21,7 @@ constexpr int SYMBOL_KIND_FUNCTION = 12;
 constexpr int SYMBOL_KIND_CONSTANT = 14;
 constexpr int SYMBOL_KIND_VARIABLE = 13;
 constexpr int SYMBOL_KIND_FIELD = 8;
+constexpr int SYMBOL_KIND_PROPERTY = 7;
 
 std::string hexValue(int32_t value) {
   char text[16];
@@ -37,6 +38,8 @@ int symbolKind(SymbolKind kind) {
       return SYMBOL_KIND_CONSTANT;
     case SymbolKind::VARIABLE:
       return SYMBOL_KIND_VARIABLE;
+    case SymbolKind::COUNTER:
+      return SYMBOL_KIND_PROPERTY;
     case SymbolKind::LABEL:
       break;
   }
@@ -51,6 +54,8 @@ const char* kindName(SymbolKind kind, bool local) {
       return local ? "local equate" : "equate";
     case SymbolKind::VARIABLE:
       return local ? "local variable (=)" : "variable (=)";
+    case SymbolKind::COUNTER:
+      return local ? "local RS counter field" : "RS counter field";
     case SymbolKind::LABEL:
       break;
   }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assembler/core/diagnostic.h"
+#include "assembler/core/observer.h"
 #include "platform/dos_text_reader.h"
 #include "platform/platform.h"
 
@@ -203,6 +204,8 @@ struct Assembler {
   // Where every counted message goes (see core/diagnostics.h): the printer
   // unless whatever drives the run sets a sink of its own before it starts.
   DiagnosticSink* diagnostics = &printer;
+  // Told what the run does (see core/observer.h); none unless set before it starts.
+  AssemblyObserver* observer = nullptr;
   bool fixingUp = false;    // forward references are being fixed up
   bool finalFixup = false;  // ... at the end of the assembly
   int64_t memoryUsed = 0;           // bytes charged against io.memoryLimit

@@ -108,7 +108,7 @@ void askDirective(Assembler& a, std::string_view label, std::string_view operand
     }
   }
   say(a, "%c\n", answer);
-  defineLabel(a, label, answer == 'Y' ? 1 : 0);
+  defineLabel(a, label, answer == 'Y' ? 1 : 0, DefinitionKind::Equate);
 }
 
 // QUERY prompt: the label gets the value of an expression typed by the user.
@@ -123,7 +123,7 @@ void queryDirective(Assembler& a, std::string_view label, std::string_view opera
   if (nul != std::string::npos) line.resize(nul);
   int32_t value = evaluateExpression(a, line);
   if (isForward(value)) reportError(a, FORWARD_FROM_USER);
-  defineLabel(a, label, value);
+  defineLabel(a, label, value, DefinitionKind::Equate);
 }
 
 // SYSTEM command: runs the operand through the command interpreter and waits
@@ -197,6 +197,11 @@ void dumpDirective(Assembler& a, std::string_view, std::string_view operand) {
 void incbinDirective(Assembler& a, std::string_view, std::string_view operand) {
   AssemblerState& s = a.state;
   const std::string name(operand);
+  if (a.observer) {
+    const int column = columnIn(currentLine(s), operand);
+    a.observer->fileOpened(InclusionKind::Binary, operand, s.sourceName, s.lineNumber, column,
+                           column < 0 ? -1 : column + int(operand.size()));
+  }
   std::vector<platform::FoundFile> found = a.io.platform.files.findFiles(name);
   if (found.empty() || found.front().size <= 0) {
     reportFailure(a, CANNOT_READ_BINARY, name);

@@ -41,7 +41,7 @@ std::vector<int32_t> knownItems(Assembler& a, std::string_view operand, ErrorId 
 void rsAdvance(Assembler& a, std::string_view label, std::string_view operand, uint32_t unit) {
   AssemblerState& s = a.state;
   int32_t count = equateValue(a, operand);
-  defineLabel(a, label, s.rsCounter);
+  defineLabel(a, label, s.rsCounter, DefinitionKind::Counter);
   s.rsCounter = int32_t(uint32_t(s.rsCounter) + uint32_t(count) * unit);
   if (s.rsCounter > s.rsLimit) reportError(a, RSLIMIT_EXCEEDED);
 }
@@ -50,7 +50,7 @@ void rsAdvance(Assembler& a, std::string_view label, std::string_view operand, u
 
 void defineEquate(Assembler& a, std::string_view label, std::string_view operand) {
   int32_t value = equateValue(a, operand);
-  defineLabel(a, label, value);
+  defineLabel(a, label, value, DefinitionKind::Equate);
 }
 
 void setEquate(Assembler& a, std::string_view label, std::string_view operand) {

@@ -29,6 +29,7 @@ void closeBlock(Assembler& a) {
   s.localSymbols = std::move(frame->savedLocals);
   s.loopStack = std::move(frame->next);
   releaseMemory(a, FRAME_CHARGE);
+  if (a.observer) a.observer->loopEnded();
 }
 
 // Starts the next pass of the innermost block: back to the line after its DO,
@@ -66,6 +67,7 @@ void repeatDirective(Assembler& a, std::string_view /*label*/, std::string_view 
 void doDirective(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
   chargeMemory(a, FRAME_CHARGE, "DO..LOOP stack");
+  if (a.observer) a.observer->loopStarted(s.sourceName, s.lineNumber);
   Owned<LoopFrame> frame = makeFrame<LoopFrame>();
   if (s.macroDepth > 0 && s.macroTable->callStack) {
     // The expansion has already moved past the DO line.

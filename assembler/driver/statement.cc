@@ -124,6 +124,29 @@ void skipLine(AssemblerState& s, BlockClass block) {
   }
 }
 
+// A statement dispatched with an observer: it is told of the bytes the
+// statement emitted. (ORG moves the output of a core dump without emitting.)
+[[gnu::noinline]] void observeStatement(Assembler& a, const StatementView& st, int row) {
+  AssemblerState& s = a.state;
+  const int32_t fill = s.fillIndex;
+  const int32_t address = s.locationCounter;
+  const uint16_t line = s.lineNumber;
+  const bool inMacro = s.macroDepth != 0;
+  const bool moves = s.coreDump && common::equalsIgnoreCase(st.operation, "ORG");
+  dispatchStatement(a, st, row);
+  if (s.fillIndex > fill && !moves) {
+    Emission e;
+    // (Only INCLUDE changes the file, and it emits nothing itself.)
+    e.fileName = s.sourceName;
+    e.line = line;
+    e.address = address;
+    e.fillIndex = fill;
+    e.count = s.fillIndex - fill;
+    e.inMacro = inMacro;
+    a.observer->bytesEmitted(e);
+  }
+}
+
 }  // namespace
 
 void assembleLines(Assembler& a) {
@@ -134,7 +157,13 @@ void assembleLines(Assembler& a) {
     if (passLineLimit(a)) break;
     if (s.macroDepth != 0) {
       int row = UNKNOWN_ROW;
-      if (nextMacroLine(a, view, row)) dispatchStatement(a, view, row);
+      if (nextMacroLine(a, view, row)) {
+        if (a.observer) [[unlikely]] {
+          observeStatement(a, view, row);
+        } else {
+          dispatchStatement(a, view, row);
+        }
+      }
       // An expansion count without an expansion would otherwise never end.
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;
@@ -150,6 +179,8 @@ void assembleLines(Assembler& a) {
     if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
         common::foldAscii(op[2]) == 'F') {
       leaveSource(a);
+    } else if (a.observer) [[unlikely]] {
+      observeStatement(a, view, UNKNOWN_ROW);
     } else {
       dispatchStatement(a, view, UNKNOWN_ROW);
     }

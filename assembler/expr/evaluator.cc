@@ -37,6 +37,9 @@ uint8_t petscii(char c) { return petsciiTable[static_cast<unsigned char>(c)]; }
 class Evaluator {
  public:
   explicit Evaluator(Assembler& a) : a_(a), s_(a.state) {}
+  // The text being evaluated, as the caller gave it: an observer is told
+  // where in the current line each label stands.
+  std::string_view origin;
 
   int32_t expression();
   [[nodiscard]] bool tooDeep() const { return tooDeep_; }
@@ -49,6 +52,7 @@ class Evaluator {
   int32_t primary();
   int32_t number(int base, ErrorId badCharacterError);
   int32_t label(bool local);
+  void noteUse(bool local, const SymbolTable* table);
 
   // Enters one more level of nesting; false (with the error reported and the
   // rest of the text dropped) when that would be too deep.
@@ -256,12 +260,37 @@ int32_t Evaluator::number(int base, ErrorId badCharacterError) {
 int32_t Evaluator::label(bool local) {
   SymbolTable* table = local ? s_.localSymbols.get() : s_.globalSymbols.get();
   int32_t v = table ? findSymbol(*table, s_.tokenText) : GLOBAL_FORWARD;
+  if (a_.observer && !a_.fixingUp) [[unlikely]] {
+    noteUse(local, table);
+  }
   if (v == GLOBAL_FORWARD) {
     (local ? s_.usedLocalForward : s_.usedGlobalForward) = true;
     v = 0;
   }
   nextToken(a_);
   return v;
+}
+
+// Tells the observer of the label the current token names and where it
+// stands in the current line.
+void Evaluator::noteUse(bool local, const SymbolTable* table) {
+  const std::string& name = s_.tokenText;
+  if (name.empty() || charClass(static_cast<unsigned char>(name[0])) != CharClass::Word) return;
+  // The token ends just before the lookahead, or at the cursor at the end.
+  const size_t end = s_.lookahead != 0 ? s_.exprCursor - 1 : s_.exprCursor;
+  LabelUse use;
+  use.name = name;
+  use.local = local;
+  use.scope = local ? a_.observer->scopeOf(table) : 0;
+  use.fileName = s_.sourceName;
+  use.line = s_.lineNumber;
+  use.inMacro = s_.macroDepth != 0;
+  const int start = columnIn(currentLine(s_), origin);
+  if (start >= 0 && end >= name.size() && end <= origin.size()) {
+    use.column = start + int(end - name.size());
+    use.endColumn = start + int(end);
+  }
+  a_.observer->labelUsed(use);
 }
 
 }  // namespace
@@ -302,6 +331,7 @@ int32_t evaluateByDescent(Assembler& a, std::string_view text) {
   startTokens(a, text);
 
   Evaluator evaluator(a);
+  evaluator.origin = text;
   int32_t v = evaluator.expression();
   if (evaluator.tooDeep()) return 0;
   return finish(a, v, evaluator.dividedByZero());

@@ -26,7 +26,8 @@ namespace karvelo {
 [[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
   SimpleValue simple;
-  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  // (An observer is told of every label, which only the descent does.)
+  if (a.observer || !evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
   if (simple.usedGlobalForward || simple.usedLocalForward) return finishSimpleForward(a, simple);
   s.usedGlobalForward = false;
   s.usedLocalForward = false;

@@ -21,6 +21,7 @@ void recordForwardRef(Assembler& a, SymbolTable& table, std::string_view text, i
   ref.location = uint16_t(uint32_t(location) & 0xFFFF);
   ref.line = line;
   ref.kind = kind;
+  if (a.observer) ref.origin = a.observer->forwardReference(a.state.sourceName, line, a.state.macroDepth != 0);
   int64_t charge = refCharge(ref);
   chargeMemory(a, charge, "Forward references");
   table.charged += charge;
@@ -38,6 +39,7 @@ void resolveForwardRefs(Assembler& a, SymbolTable& table) {
     table.charged -= charge;
     releaseMemory(a, charge);
 
+    if (a.observer) a.observer->resolvingReference(ref.origin);
     int32_t value = evaluateExpression(a, ref.text);
     if (isForward(value)) {
       reportUnresolved(a, ref.text, ref.line, ref.location);

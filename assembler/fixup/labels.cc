@@ -7,9 +7,30 @@ namespace karvelo {
 
 namespace {
 
-template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
-[[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value) {
+// Tells the observer of a definition (and of the new local scope a global
+// label begins).
+[[gnu::noinline]] void noteDefinition(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
   AssemblerState& s = a.state;
+  LabelDefinition d;
+  d.local = label[0] == '!';
+  d.name = d.local ? label.substr(1) : label;
+  d.scope = d.local ? a.observer->scopeOf(s.localSymbols.get()) : 0;
+  d.value = value;
+  d.kind = kind;
+  d.fileName = s.sourceName;
+  d.line = s.lineNumber;
+  d.column = columnIn(currentLine(s), label);
+  d.inMacro = s.macroDepth != 0;
+  a.observer->labelDefined(d);
+  if (!d.local) a.observer->scopeBegins(s.localSymbols.get());
+}
+
+template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
+[[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
+  AssemblerState& s = a.state;
+  if (a.observer && !label.empty()) [[unlikely]] {
+    noteDefinition(a, label, value, kind);
+  }
   if (!label.empty() && label[0] == '!') {
     store(a, *s.localSymbols, label.substr(1), value);
     return;
@@ -27,8 +48,12 @@ template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
 
 }  // namespace
 
-void defineLabel(Assembler& a, std::string_view label, int32_t value) { define<addSymbol>(a, label, value); }
+void defineLabel(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
+  define<addSymbol>(a, label, value, kind);
+}
 
-void setLabel(Assembler& a, std::string_view label, int32_t value) { define<assignSymbol>(a, label, value); }
+void setLabel(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
+  define<assignSymbol>(a, label, value, kind);
+}
 
 }  // namespace karvelo

@@ -13,8 +13,9 @@ namespace karvelo {
 
 // Defines a label that must be unique ("Redefined label" otherwise). An empty
 // label defines nothing.
-void defineLabel(Assembler& a, std::string_view label, int32_t value);
+// kind is what an observer is told the label is.
+void defineLabel(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind = DefinitionKind::Label);
 // The same, but an existing label takes the new value (= and DEFL).
-void setLabel(Assembler& a, std::string_view label, int32_t value);
+void setLabel(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind = DefinitionKind::Variable);
 
 }  // namespace karvelo

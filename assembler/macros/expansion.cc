@@ -116,6 +116,7 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   // Expansions nested this deep can only come from a macro that calls itself
   // without end; the depth counter must not wrap round to "no expansion".
   if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
+  if (a.observer) a.observer->macroCalled(name, s.sourceName, s.lineNumber, columnIn(currentLine(s), name));
 
   std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
   arguments->operandText.clear();
@@ -203,6 +204,7 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
     substituteArguments(a, stored);
     view = splitLine(s.lineBuffer);
   }
+  if (a.observer) a.observer->macroLine(call->nextLine, currentLine(s));
   // Past this line before it runs: a DO remembers the line after it, and a
   // nested call or EXITM finds the frame already advanced.
   call->nextLine += 1;
@@ -234,6 +236,7 @@ void endMacroCall(Assembler& a) {
   releaseMemory(a, CALL_CHARGE);
   table.callStack = std::move(call->next);
   keepSpare(table.spareCalls, std::move(call));
+  if (a.observer) a.observer->macroEnded();
 }
 
 void substituteArguments(Assembler& a, std::string_view text) {

@@ -116,6 +116,7 @@ void endMacroDefinition(Assembler& a) {
 
 void macroDirective(Assembler& a, std::string_view label, std::string_view /*operand*/) {
   // The operand is ignored: arguments are referred to by position.
+  if (a.observer) a.observer->macroDefined(label, a.state.sourceName, a.state.lineNumber);
   beginMacroDefinition(a, label);
   a.state.definingMacro = int16_t(a.state.definingMacro + 1);
 }

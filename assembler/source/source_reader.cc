@@ -93,6 +93,11 @@ void readSourceLine(Assembler& a) {
 void enterInclude(Assembler& a, std::string_view /*label*/, std::string_view operand) {
   AssemblerState& s = a.state;
   // (The operand views the current line, which closing the file moves.)
+  if (a.observer) {
+    const int column = columnIn(currentLine(s), operand);
+    a.observer->fileOpened(InclusionKind::Include, operand, s.sourceName, s.lineNumber, column,
+                           column < 0 ? -1 : column + int(operand.size()));
+  }
   std::string name(operand);
   if (s.verbose) say(a, "Opening include file %s\n", name.c_str());
   int64_t position = sourcePosition(a);

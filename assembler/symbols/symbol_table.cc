@@ -240,12 +240,14 @@ Owned<SymbolTable> createSymbols(Assembler& a, const char* what) {
   chargeMemory(a, TABLE_CHARGE, what);
   Owned<SymbolTable> table = makeOwned<SymbolTable>();
   table->charged = TABLE_CHARGE;
+  if (a.observer) a.observer->scopeBegins(table.get());
   return table;
 }
 
 void chargeSymbols(Assembler& a, SymbolTable& table, const char* what) {
   chargeMemory(a, TABLE_CHARGE, what);
   table.charged = TABLE_CHARGE;
+  if (a.observer) a.observer->scopeBegins(&table);
 }
 
 int32_t findSymbol(SymbolTable& table, std::string_view name) {
@@ -278,6 +280,7 @@ void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32
 }
 
 void clearSymbols(Assembler& a, SymbolTable& table) {
+  if (a.observer) a.observer->scopeBegins(&table);
   if (table.empty() && table.pendingRefs.empty()) return;
   table.clear();
   releaseMemory(a, table.charged - TABLE_CHARGE);

@@ -75,6 +75,7 @@ struct ForwardRef {
   uint16_t location = 0;  // low 16 bits of the location counter at recording
   uint16_t line = 0;      // line number at recording
   int16_t kind = 0;       // a PatchKind
+  uint32_t origin = 0;    // what an observer numbered it (see core/observer.h)
 };
 
 // One label as the symbol file lists it.
