@@ -1,12 +1,13 @@
 #pragma once
-// The programs' only vector code: finding the first of a few byte values in
-// a text, sixteen bytes at a time with SSE2 where the compiler may use it,
-// byte by byte otherwise (a build with -mno-sse2 tests that way). Nothing
-// here reads outside the bytes it is given. The bit scans the callers need
-// are the standard ones of <bit>.
+// The programs' only vector code: sixteen bytes compared at once, with SSE2
+// where the compiler may use it and byte by byte otherwise (a build with
+// -mno-sse2 tests that way), and the search for the first of a few byte
+// values built on it. Nothing here reads outside the bytes it is given. The
+// bit scans the callers need are the standard ones of <bit>.
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,34 +15,63 @@
 
 namespace common {
 
+// Sixteen bytes from data (all of which must be readable), compared with a
+// few values at once (bit i of the mask stands for byte i) or written out.
+class Bytes16 {
+ public:
+#if defined(__SSE2__)
+  [[gnu::always_inline]] explicit Bytes16(const char* data)
+      : bytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data))) {}
+  // Writes the sixteen bytes to to.
+  [[gnu::always_inline]] void store(char* to) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes_); }
+  // The bytes equal to one of wanted.
+  template <size_t N>
+  [[nodiscard, gnu::always_inline]] uint32_t equalAny(const char (&wanted)[N]) const {
+    __m128i hits = _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(wanted[0]));
+    for (size_t k = 1; k < N; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(wanted[k])));
+    return uint32_t(_mm_movemask_epi8(hits));
+  }
+
+ private:
+  __m128i bytes_;
+#else
+  explicit Bytes16(const char* data) {
+    for (int i = 0; i < 16; ++i) bytes_[i] = data[i];
+  }
+  void store(char* to) const {
+    for (int i = 0; i < 16; ++i) to[i] = bytes_[i];
+  }
+  template <size_t N>
+  [[nodiscard]] uint32_t equalAny(const char (&wanted)[N]) const {
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i) {
+      for (size_t k = 0; k < N; ++k) mask |= uint32_t(bytes_[i] == wanted[k]) << i;
+    }
+    return mask;
+  }
+
+ private:
+  char bytes_[16];
+#endif
+};
+
 namespace detail {
 
-// Index of the first byte of data[0, size) equal to one of the bytes in
-// wanted, or size.
+// Index of the first byte of data[0, size) equal to one of wanted, or size.
 template <size_t N>
 [[gnu::always_inline]] inline size_t findAny(const char* data, size_t size, const char (&wanted)[N]) {
-#if defined(__SSE2__)
-  // (Shorter texts are not worth the set-up.)
+  // (Texts shorter than sixteen bytes are searched a byte at a time.)
   if (size >= 16) {
-    __m128i v[N];
-    for (size_t k = 0; k < N; ++k) v[k] = _mm_set1_epi8(wanted[k]);
-    auto match = [&](const char* at) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      __m128i hit = _mm_cmpeq_epi8(chunk, v[0]);
-      for (size_t k = 1; k < N; ++k) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(chunk, v[k]));
-      return unsigned(_mm_movemask_epi8(hit));
-    };
     size_t i = 0;
     for (; i + 16 <= size; i += 16) {
-      const unsigned mask = match(data + i);
+      const uint32_t mask = Bytes16(data + i).equalAny(wanted);
       if (mask != 0) return i + size_t(std::countr_zero(mask));
     }
     if (i == size) return size;
     // The last sixteen bytes, overlapping the ones already looked at.
-    const unsigned mask = match(data + size - 16) >> (16 - (size - i));
+    const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i));
     return mask != 0 ? i + size_t(std::countr_zero(mask)) : size;
   }
-#endif
   for (size_t i = 0; i < size; ++i) {
     bool hit = false;
     for (size_t k = 0; k < N; ++k) hit |= data[i] == wanted[k];
@@ -50,18 +80,41 @@ template <size_t N>
   return size;
 }
 
+// Bit i set where data[i] equals one of wanted, for i below size (at most
+// 64).
+template <size_t N>
+[[gnu::always_inline]] inline uint64_t maskOf(const char* data, size_t size, const char (&wanted)[N]) {
+  uint64_t mask = 0;
+  if (size >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) mask |= uint64_t(Bytes16(data + i).equalAny(wanted)) << i;
+    // The last bytes from the sixteen that end where the text ends.
+    if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i))) << i;
+    return mask;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    bool hit = false;
+    for (size_t k = 0; k < N; ++k) hit |= data[i] == wanted[k];
+    mask |= uint64_t(hit) << i;
+  }
+  return mask;
+}
+
 }  // namespace detail
 
-// Index of the first byte of data[0, size) equal to c0 or c1, or size.
-[[gnu::always_inline]] inline size_t findAnyOf2(const char* data, size_t size, char c0, char c1) {
-  const char wanted[2] = {c0, c1};
+// Index of the first byte of data[0, size) equal to one of bytes, or size.
+template <typename... Bytes>
+[[gnu::always_inline]] inline size_t findFirstOf(const char* data, size_t size, Bytes... bytes) {
+  const char wanted[sizeof...(Bytes)] = {char(bytes)...};
   return detail::findAny(data, size, wanted);
 }
 
-// Index of the first byte of data[0, size) equal to one of c0 to c3, or size.
-[[gnu::always_inline]] inline size_t findAnyOf4(const char* data, size_t size, char c0, char c1, char c2, char c3) {
-  const char wanted[4] = {c0, c1, c2, c3};
-  return detail::findAny(data, size, wanted);
+// Bit i set where data[i] equals one of bytes, for i below size (at most
+// 64).
+template <typename... Bytes>
+[[gnu::always_inline]] inline uint64_t maskOf(const char* data, size_t size, Bytes... bytes) {
+  const char wanted[sizeof...(Bytes)] = {char(bytes)...};
+  return detail::maskOf(data, size, wanted);
 }
 
 }  // namespace common

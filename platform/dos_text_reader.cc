@@ -1,5 +1,7 @@
 #include "platform/dos_text_reader.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -11,12 +13,6 @@ constexpr size_t BUFFER_SIZE = size_t(1) << 16;
 // goes back to the file.
 constexpr size_t HOLD_LIMIT = size_t(1) << 22;
 
-// Index of the first c in data[from, to), or to.
-size_t findByte(const char* data, size_t from, size_t to, int c) {
-  const void* found = from < to ? std::memchr(data + from, c, to - from) : nullptr;
-  return found ? size_t(static_cast<const char*>(found) - data) : to;
-}
-
 }  // namespace
 
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
@@ -24,73 +20,160 @@ DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
 
 DosTextReader::~DosTextReader() = default;
 
-bool DosTextReader::fill() {
-  // (Only called once everything in the buffer is read, which holds no
-  // Ctrl-Z then.) The text held stays, moved to the start of the buffer.
-  size_t keep = 0;
-  if (holding_ && held_ >= base_ && held_ - base_ <= int64_t(len_)) keep = len_ - size_t(held_ - base_);
-  if (keep > HOLD_LIMIT) {
-    holding_ = false;
-    keep = 0;
-  }
-  if (keep + BUFFER_SIZE > capacity_) {
-    const size_t capacity = capacity_ * 2 >= keep + BUFFER_SIZE ? capacity_ * 2 : keep + BUFFER_SIZE;
-    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(bigger.get(), buffer_.get() + len_ - keep, keep);
-    buffer_ = std::move(bigger);
-    capacity_ = capacity;
-  } else if (keep != 0) {
-    std::memmove(buffer_.get(), buffer_.get() + len_ - keep, keep);
-  }
-  base_ += int64_t(len_ - keep);
-  pos_ = keep;
-  const size_t got = file_->read(buffer_.get() + keep, BUFFER_SIZE);
-  len_ = keep + got;
-  ctrlZ_ = findByte(buffer_.get(), keep, len_, 26);
-  return got > 0;
+size_t DosTextReader::indexOf(int64_t raw) const {
+  const size_t before = size_t(std::lower_bound(dropped_.begin(), dropped_.end(), uint64_t(raw)) - dropped_.begin());
+  return size_t(raw) - before;
 }
 
-bool DosTextReader::gatherLine(std::string_view& line, bool& fed) {
-  line_.clear();
-  fed = false;
-  for (;;) {
-    if (pos_ == len_ && !fill()) break;
-    const char* const data = buffer_.get();
-    const size_t feed = findByte(data, pos_, ctrlZ_, '\n');
-    // The text up to the line feed or the Ctrl-Z, its carriage returns left
-    // out.
-    for (size_t cr = findByte(data, pos_, feed, '\r'); pos_ < feed; cr = findByte(data, pos_, feed, '\r')) {
-      line_.append(data + pos_, cr - pos_);
-      pos_ = cr < feed ? cr + 1 : feed;
+size_t DosTextReader::droppedBefore(size_t index) const {
+  // (Those whose offset, less the ones before them, is index at most.)
+  size_t low = 0;
+  size_t high = dropped_.size();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (dropped_[middle] - middle <= index) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
-    if (feed < ctrlZ_) {
-      ++pos_;
-      fed = true;
+  }
+  return low;
+}
+
+int64_t DosTextReader::tell() const { return base_ + int64_t(pos_ + droppedBefore(pos_)); }
+
+void DosTextReader::fill() {
+  // (With sixteen bytes of room after what is read.)
+  if (capacity_ - len_ < BUFFER_SIZE + 16) {
+    const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 16);
+    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(bigger.get(), buffer_.get(), len_);
+    buffer_ = std::move(bigger);
+    capacity_ = capacity;
+  }
+  char* const text = buffer_.get();
+  const size_t got = file_->read(text + len_, BUFFER_SIZE);
+  if (got == 0) {
+    ended_ = true;
+    return;
+  }
+  // The bytes read are made text where they lie: carriage returns are left
+  // out (and noted), a Ctrl-Z ends the text. The offset from base_ of the
+  // byte read at len_ counts every character before it and every carriage
+  // return left out.
+  const size_t start = len_ + dropped_.size();
+  const size_t end = len_ + got;
+  std::memset(text + end, 0, 16);
+  constexpr char STOPS[2] = {'\r', 26};
+  size_t in = len_;
+  size_t out = len_;
+  for (;;) {
+    size_t run;
+    if (in - out >= 16) {
+      // Sixteen bytes are moved at a time once that many are left out (a
+      // block written then reaches no byte not read yet); the zeros after
+      // the bytes read stop nothing.
+      const common::Bytes16 block(text + in);
+      block.store(text + out);
+      const uint32_t stops = block.equalAny(STOPS);
+      if (stops == 0) {
+        const size_t step = std::min(size_t(16), end - in);
+        in += step;
+        out += step;
+        if (in == end) break;
+        continue;
+      }
+      run = size_t(std::countr_zero(stops));
+    } else {
+      run = common::findFirstOf(text + in, end - in, STOPS[0], STOPS[1]);
+      if (out != in) std::memmove(text + out, text + in, run);
+    }
+    in += run;
+    out += run;
+    if (in == end) break;
+    if (text[in] == 26) {
+      ended_ = true;
       break;
     }
-    if (ctrlZ_ < len_) break;  // the Ctrl-Z stays unread
+    dropped_.push_back(uint32_t(start + (in - len_)));
+    ++in;
   }
-  line = line_;
-  return fed || !line_.empty();
+  len_ = out;
+}
+
+bool DosTextReader::more() {
+  if (ended_) return false;
+  // The text taken goes, but for the text held; the rest moves to the start.
+  size_t keep = pos_;
+  if (holding_ && held_ >= base_) {
+    keep = std::min(keep, indexOf(held_ - base_));
+    if (len_ - keep > HOLD_LIMIT) {
+      holding_ = false;
+      keep = pos_;
+    }
+  }
+  if (keep != 0) {
+    // The carriage returns left out before the character at keep go too.
+    size_t gone = droppedBefore(keep);
+    const size_t shift = keep + gone;
+    dropped_.erase(dropped_.begin(), dropped_.begin() + std::ptrdiff_t(gone));
+    for (uint32_t& offset : dropped_) offset -= uint32_t(shift);
+    std::memmove(buffer_.get(), buffer_.get() + keep, len_ - keep);
+    base_ += int64_t(shift);
+    pos_ -= keep;
+    len_ -= keep;
+  }
+  const size_t before = len_;
+  while (!ended_ && len_ == before) fill();
+  return len_ > before;
+}
+
+bool DosTextReader::lineAtEnd(std::string_view& line, bool* fed) {
+  size_t searched = len_ - pos_;
+  while (more()) {
+    const char* const start = buffer_.get() + pos_;
+    const size_t size = len_ - pos_;
+    const size_t feed = searched + common::findFirstOf(start + searched, size - searched, '\n');
+    if (feed < size) {
+      line = std::string_view(start, feed);
+      pos_ += feed + 1;
+      if (fed) *fed = true;
+      return true;
+    }
+    searched = size;
+  }
+  if (fed) *fed = false;
+  line = std::string_view(buffer_.get() + pos_, len_ - pos_);
+  pos_ = len_;
+  return !line.empty();
 }
 
 bool DosTextReader::getLine(std::string& line) {
-  std::string_view view;
-  bool fed;
-  gatherLine(view, fed);
+  const std::string_view text = window();
+  const size_t feed = common::findFirstOf(text.data(), text.size(), '\n');
+  bool fed = true;
+  std::string_view view(text.data(), feed);
+  if (feed < text.size()) {
+    pos_ += feed + 1;
+  } else {
+    lineAtEnd(view, &fed);
+  }
   line.assign(view);
   return fed;
 }
 
 bool DosTextReader::seek(int64_t offset) {
-  // (Held text is read again up to its first Ctrl-Z, as the file would be.)
-  if (offset >= base_ && offset - base_ <= int64_t(ctrlZ_)) {
-    pos_ = size_t(offset - base_);
+  // Text in memory is read again from there: the text up to the end of what
+  // was read (or to the Ctrl-Z that ended it), as the file would give it.
+  if (offset >= base_ && offset - base_ <= int64_t(len_ + dropped_.size())) {
+    pos_ = indexOf(offset - base_);
     return true;
   }
   if (offset < 0 || !file_->seek(offset)) return false;
   base_ = offset;
-  pos_ = len_ = ctrlZ_ = 0;
+  pos_ = len_ = 0;
+  dropped_.clear();
+  ended_ = false;
   return true;
 }
 

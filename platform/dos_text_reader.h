@@ -1,6 +1,7 @@
 #pragma once
 // Reads a file the way DOS text mode does: carriage returns are dropped and
-// a Ctrl-Z (26) ends the file. Positions are byte offsets in the file, so a
+// a Ctrl-Z (26) ends the file. The text is read ahead into a window, which a
+// caller may search itself. Positions are byte offsets in the file, so a
 // position queried with tell() can be given to seek() after the file has
 // been opened again.
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/byte_scan.h"
 #include "platform/platform.h"
@@ -23,50 +25,41 @@ class DosTextReader {
 
   // The next character (0 to 255), or END at the end of the file.
   int get() {
-    for (;;) {
-      if (pos_ == len_ && !fill()) return END;
-      const unsigned char c = static_cast<unsigned char>(buffer_[pos_]);
-      if (c == 26) return END;
-      ++pos_;
-      if (c != '\r') return c;
-    }
+    if (pos_ == len_ && !more()) return END;
+    return static_cast<unsigned char>(buffer_[pos_++]);
   }
 
-  // The characters up to the next line feed (carriage returns dropped, the
-  // line feed not part of it) as line, valid until the next read, seek or
-  // hold. False at the end of the file when nothing but carriage returns
-  // came after the last line feed; a last line without a line feed is a line
-  // like any other.
+  // The text read ahead and not taken yet, as DOS text mode gives it: no
+  // carriage returns, nothing from a Ctrl-Z on. Valid until the next read,
+  // more, seek or hold; empty once everything is taken (more may then read
+  // further).
+  [[nodiscard]] std::string_view window() const { return std::string_view(buffer_.get() + pos_, len_ - pos_); }
+  // Takes the first n characters of the window.
+  void take(size_t n) { pos_ += n; }
+  // Reads further into the window, which keeps what it holds; false at the
+  // end of the text.
+  bool more();
+
+  // The characters up to the next line feed (the line feed not part of it)
+  // as line, valid as the window is; false at the end of the text. A last
+  // line without a line feed is a line like any other.
   bool nextLine(std::string_view& line) {
-    // Most lines end in LF or CR LF within the buffer and hold no other
-    // carriage return: they are given where they lie.
-    const char* const start = buffer_.get() + pos_;
-    const size_t rest = len_ - pos_;
-    const size_t at = common::findAnyOf2(start, rest, '\n', '\r');
-    if (at < rest && pos_ + at < ctrlZ_) {
-      if (start[at] == '\n') {
-        line = std::string_view(start, at);
-        pos_ += at + 1;
-        return true;
-      }
-      if (at + 1 < rest && start[at + 1] == '\n') {
-        line = std::string_view(start, at);
-        pos_ += at + 2;
-        return true;
-      }
-    }
-    bool fed;
-    return gatherLine(line, fed);
+    const std::string_view text = window();
+    const size_t feed = common::findFirstOf(text.data(), text.size(), '\n');
+    if (feed == text.size()) return lineAtEnd(line);
+    line = std::string_view(text.data(), feed);
+    pos_ += feed + 1;
+    return true;
   }
 
-  // Reads the characters up to the next line feed into line (carriage returns
-  // dropped, the line feed not stored). Returns true when a line feed ended
-  // the line, false at the end of the file, where line holds whatever came
-  // after the last line feed.
+  // Reads the characters up to the next line feed into line (the line feed
+  // not stored). Returns true when a line feed ended the line, false at the
+  // end of the file, where line holds whatever came after the last line
+  // feed.
   bool getLine(std::string& line);
 
-  // Byte offset of the first character not yet read.
-  [[nodiscard]] int64_t tell() const { return base_ + int64_t(pos_); }
+  // Byte offset of the first character not yet taken.
+  [[nodiscard]] int64_t tell() const;
 
   // Moves to a byte offset that tell() returned; false when the file cannot
   // be repositioned. Text still held in memory (see hold) is read again from
@@ -77,28 +70,35 @@ class DosTextReader {
   // offset held already, from that one), so that seek can go back there
   // without the file; up to a limit, past which the reader lets go of it.
   void hold(int64_t offset);
-  // Lets the held text go: it is not kept past the next fill.
+  // Lets the held text go: it is not kept past the next read from the file.
   void release() { holding_ = false; }
 
  private:
-  bool fill();
-  // nextLine for every line, with the rest: a line with other carriage
-  // returns, one that runs past the buffer, and the end of the file; fed
-  // tells whether a line feed ended the line.
-  [[gnu::noinline]] bool gatherLine(std::string_view& line, bool& fed);
+  // nextLine for a line that ends beyond the window (or at the end of the
+  // text): fed tells whether a line feed ended it.
+  [[gnu::noinline]] bool lineAtEnd(std::string_view& line, bool* fed = nullptr);
+  // The index in the buffer of the character at the file offset base_ +
+  // raw, or of the first one after it when a carriage return was left out
+  // there.
+  [[nodiscard]] size_t indexOf(int64_t raw) const;
+  // How many of the carriage returns left out come before the character at
+  // index in the buffer.
+  [[nodiscard]] size_t droppedBefore(size_t index) const;
+  // Reads the file into the buffer from len_ on.
+  void fill();
 
   std::unique_ptr<InputFile> file_;
   std::unique_ptr<char[]> buffer_;
   size_t capacity_ = 0;
   size_t pos_ = 0;
   size_t len_ = 0;
-  int64_t base_ = 0;  // file offset of buffer_[0]
-  // Index of the first Ctrl-Z in the buffer, or len_: the reader never goes
-  // past one.
-  size_t ctrlZ_ = 0;
+  int64_t base_ = 0;  // file offset of the buffer's first byte
+  // The carriage returns left out of the buffer's text: the file offset of
+  // each from base_ on, in order.
+  std::vector<uint32_t> dropped_;
+  bool ended_ = false;  // the end of the file or a Ctrl-Z was read
   bool holding_ = false;
   int64_t held_ = 0;  // file offset of the text held
-  std::string line_;  // a line that could not be given where it lies
 };
 
 }  // namespace platform

@@ -30,6 +30,7 @@ void closeBlock(Assembler& a) {
   s.loopStack = std::move(frame->next);
   releaseMemory(a, FRAME_CHARGE);
   if (a.observer) a.observer->loopEnded();
+  if (!s.loopStack) releaseSource(a);
 }
 
 // Starts the next pass of the innermost block: back to the line after its DO,
@@ -48,7 +49,8 @@ void repeatBlock(Assembler& a) {
     call->body = frame.macroBody;
     call->nextLine = frame.macroLine;
   } else {
-    repositionSource(a, frame.filePosition);
+    holdSource(a, frame.filePosition);
+    replaySource(a, frame.filePosition);
     s.lineNumber = frame.lineNumber;
   }
 }
@@ -77,6 +79,8 @@ void doDirective(Assembler& a, std::string_view /*label*/, std::string_view oper
   }
   frame->lineNumber = s.lineNumber;
   frame->filePosition = sourcePosition(a);
+  // (A block of the file is read again from memory: see holdSource.)
+  if (s.macroDepth == 0) holdSource(a, frame->filePosition);
   frame->savedLocals = std::move(s.localSymbols);
   frame->next = std::move(s.loopStack);
   s.loopStack = std::move(frame);

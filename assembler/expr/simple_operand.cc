@@ -1,6 +1,7 @@
 #include "assembler/expr/simple_operand.h"
 
 #include <array>
+#include <cstring>
 
 #include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
@@ -60,183 +61,167 @@ constexpr std::array<uint8_t, 256> buildTermKinds() {
 }
 constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 
-// The full descent's grammar read from the bytes: each rule gives false for
-// anything it would report, or cannot be sure of, and leaves that text to
-// the full evaluator.
-class Reader {
- public:
-  Reader(const AssemblerState& s, std::string_view text, SimpleValue& result)
-      : s_(s),
-        p_(reinterpret_cast<const unsigned char*>(text.data())),
-        end_(p_ + text.size()),
-        result_(result) {}
+// Texts longer than this are left to the full evaluator.
+constexpr size_t MAX_TEXT = 128;
 
-  // The whole text as one expression.
-  bool whole(int32_t& v) {
-    skipBlanks();
-    return expression(v) && p_ == end_;
-  }
+// How tightly each binary operator binds: & | ~ loosest, then + -, then * /.
+constexpr std::array<uint8_t, 256> buildLevels() {
+  std::array<uint8_t, 256> levels{};
+  levels['&'] = levels['|'] = levels['~'] = 1;
+  levels['+'] = levels['-'] = 2;
+  levels['*'] = levels['/'] = 3;
+  return levels;
+}
+constexpr std::array<uint8_t, 256> LEVELS = buildLevels();
 
- private:
-  // Past the blanks and tabs at p_: every token is followed by that.
-  void skipBlanks() {
-    const unsigned char* p = p_;
-    while (p != end_ && (*p == ' ' || *p == '\t')) ++p;
-    p_ = p;
-  }
-  // Past the character at p_, the token.
-  void skipOne() {
-    ++p_;
-    skipBlanks();
-  }
-  // The next character (past blanks and tabs), 0 at the end.
-  [[nodiscard]] unsigned char next() const { return p_ == end_ ? 0 : *p_; }
+// What a step of the reader read: the value, and the character after it,
+// past blanks and tabs; null for anything the full evaluator would report
+// or that the reader cannot be sure of, which is left to the full evaluator.
+struct Read {
+  const unsigned char* next;
+  int32_t value;
+};
+
+const unsigned char* skipBlanks(const unsigned char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+// The full descent's grammar read from the bytes of a copy of the text that
+// has a zero after it, which ends every word and every rule.
+struct Reader {
+  const AssemblerState& s;
+  SimpleValue& result;
+  int depth = 0;
 
   // expression: relational { ("&" | "|" | "~") relational }
-  bool expression(int32_t& v) {
-    if (!relational(v)) return false;
-    for (;;) {
-      const unsigned char op = next();
-      if (op != '&' && op != '|' && op != '~') return true;
-      skipOne();
-      int32_t w;
-      if (!relational(w)) return false;
-      v = op == '&' ? v & w : op == '|' ? v | w : v ^ w;
+  [[gnu::noinline]] Read expression(const unsigned char* p) {
+    Read r = relational(p);
+    while (r.next && LEVELS[*r.next] == 1) {
+      const unsigned char op = *r.next;
+      const Read w = relational(skipBlanks(r.next + 1));
+      r = Read{w.next, op == '&' ? r.value & w.value : op == '|' ? r.value | w.value : r.value ^ w.value};
     }
+    return r;
   }
 
   // relational: ["<" | ">"] additive, without a comparison after it.
-  bool relational(int32_t& v) {
-    const unsigned char c = next();
-    bool low = false;
-    bool high = false;
-    if (c == '<' || c == '>') {
-      // ("<" or ">" next to another of "<=>" is a longer token.)
-      if (p_ + 1 != end_ && isRelational(p_[1])) return false;
-      ((c == '<') != (s_.swapAngleOperators != 0) ? low : high) = true;
-      skipOne();
+  [[gnu::always_inline]] Read relational(const unsigned char* p) {
+    const unsigned char c = *p;
+    if (c != '<' && c != '>') {
+      const Read r = operators<2>(primary(p));
+      return r.next && !isRelational(*r.next) ? r : Read{};
     }
-    if (!additive(v)) return false;
-    if (low) v = int32_t(uint32_t(v) & 0xFF);
-    if (high) v = int32_t((uint32_t(v) >> 8) & 0xFF);
-    return !isRelational(next());
+    // ("<" or ">" next to another of "<=>" is a longer token.)
+    if (isRelational(p[1])) return Read{};
+    Read r = operators<2>(primary(skipBlanks(p + 1)));
+    if (!r.next || isRelational(*r.next)) return Read{};
+    const uint32_t v = uint32_t(r.value);
+    r.value = (c == '<') != (s.swapAngleOperators != 0) ? int32_t(v & 0xFF) : int32_t((v >> 8) & 0xFF);
+    return r;
   }
 
-  // additive: term { ("-" | "+") term }
-  bool additive(int32_t& v) {
-    if (!term(v)) return false;
-    for (;;) {
-      const unsigned char op = next();
-      if (op != '+' && op != '-') return true;
-      skipOne();
-      int32_t w;
-      if (!term(w)) return false;
-      v = op == '+' ? add(v, w) : subtract(v, w);
-    }
-  }
-
-  // term: primary { ("/" | "*") primary }, without a zero divisor.
-  bool term(int32_t& v) {
-    if (!primary(v)) return false;
-    for (;;) {
-      const unsigned char op = next();
-      if (op != '*' && op != '/') return true;
-      skipOne();
-      int32_t w;
-      if (!primary(w)) return false;
-      if (op == '*') {
-        v = multiply(v, w);
-      } else if (w == 0) {
-        return false;
-      } else {
-        v = w == -1 ? negate(v) : v / w;
+  // The operators after r that bind at least at LEVEL, 2 (+ - * /) or 3
+  // (* / only), applied to its value, each to the primary after it and the
+  // operators after that which bind more tightly: additive is primary
+  // { ("-" | "+") term }, term is primary { ("/" | "*") primary }. A zero
+  // divisor is left to the full evaluator.
+  template <unsigned LEVEL>
+  [[gnu::always_inline]] Read operators(Read r) {
+    while (r.next && LEVELS[*r.next] >= LEVEL) {
+      const unsigned char op = *r.next;
+      Read w = primary(skipBlanks(r.next + 1));
+      if constexpr (LEVEL == 2) {
+        if (w.next && LEVELS[op] == 2 && LEVELS[*w.next] == 3) w = operators<3>(w);
       }
+      if (!w.next) return w;
+      int32_t v;
+      if (op == '+') {
+        v = add(r.value, w.value);
+      } else if (op == '-') {
+        v = subtract(r.value, w.value);
+      } else if (op == '*') {
+        v = multiply(r.value, w.value);
+      } else if (w.value == 0) {
+        return Read{};
+      } else {
+        v = w.value == -1 ? negate(r.value) : r.value / w.value;
+      }
+      r = Read{w.next, v};
     }
+    return r;
   }
 
   // primary: a number, a label, "*", "(" expression ")" or "-" primary.
-  bool primary(int32_t& v) {
-    switch (TERM_KINDS[next()]) {
-      case LABEL_TERM: return label(s_.globalSymbols.get(), result_.usedGlobalForward, v);
-      case DECIMAL_TERM: return number(s_.radix, v);
-      case HEX_TERM:
-        skipOne();
-        return number(16, v);
-      case BINARY_TERM:
-        skipOne();
-        return number(2, v);
-      case LOCAL_TERM:
-        skipOne();
-        return label(s_.localSymbols.get(), result_.usedLocalForward, v);
-      case STAR_TERM:
-        skipOne();
-        v = s_.locationCounter;
-        return true;
+  [[gnu::always_inline]] Read primary(const unsigned char* p) {
+    switch (TERM_KINDS[*p]) {
+      case LABEL_TERM: return label(p, s.globalSymbols.get(), result.usedGlobalForward);
+      case DECIMAL_TERM: return number(p, s.radix);
+      case HEX_TERM: return number(skipBlanks(p + 1), 16);
+      default: return otherPrimary(p);
+    }
+  }
+
+  // The rest of primary.
+  [[gnu::noinline]] Read otherPrimary(const unsigned char* p) {
+    switch (TERM_KINDS[*p]) {
+      case BINARY_TERM: return number(skipBlanks(p + 1), 2);
+      case LOCAL_TERM: return label(skipBlanks(p + 1), s.localSymbols.get(), result.usedLocalForward);
+      case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
       case OPEN_TERM: {
-        skipOne();
-        if (++depth_ > MAX_DEPTH || !expression(v) || next() != ')') return false;
-        skipOne();
-        --depth_;
-        return true;
+        if (++depth > MAX_DEPTH) return Read{};
+        const Read r = expression(skipBlanks(p + 1));
+        --depth;
+        return r.next && *r.next == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
       }
       case MINUS_TERM: {
-        skipOne();
-        if (++depth_ > MAX_DEPTH || !primary(v)) return false;
-        --depth_;
-        v = negate(v);
-        return true;
+        if (++depth > MAX_DEPTH) return Read{};
+        const Read r = primary(skipBlanks(p + 1));
+        --depth;
+        return Read{r.next, negate(r.value)};
       }
-      default: return false;
+      default: return Read{};
     }
   }
 
-  // The word at p_ (a token), every character a digit of base.
-  bool number(int base, int32_t& v) {
-    const unsigned char* p = p_;
+  // The word at p (a token), every character a digit of base.
+  [[gnu::always_inline]] static Read number(const unsigned char* p, int base) {
+    const unsigned char* const start = p;
     uint32_t n = 0;
-    for (; p != end_ && WORD_CHARACTERS[*p]; ++p) {
-      const unsigned digit = DIGIT_VALUES[*p];
-      if (digit >= unsigned(base)) return false;
-      n = n * uint32_t(base) + digit;
-    }
-    if (p == p_) return false;
-    p_ = p;
-    skipBlanks();
-    v = int32_t(n);
-    return true;
+    for (unsigned digit; (digit = DIGIT_VALUES[*p]) < unsigned(base); ++p) n = n * uint32_t(base) + digit;
+    if (p == start || WORD_CHARACTERS[*p]) return Read{};
+    return Read{skipBlanks(p), int32_t(n)};
   }
 
-  // The word at p_ as a label of table; one not defined counts as 0 and
+  // The word at p as a label of table; one not defined counts as 0 and
   // marks forward.
-  bool label(SymbolTable* table, bool& forward, int32_t& v) {
-    const unsigned char* p = p_;
-    while (p != end_ && WORD_CHARACTERS[*p]) ++p;
-    if (p == p_) return false;
-    const std::string_view name(reinterpret_cast<const char*>(p_), size_t(p - p_));
-    p_ = p;
-    skipBlanks();
-    const int32_t* found = table ? table->find(name) : nullptr;
+  [[gnu::always_inline]] static Read label(const unsigned char* p, SymbolTable* table, bool& forward) {
+    const unsigned char* end = p;
+    while (WORD_CHARACTERS[*end]) ++end;
+    if (end == p) return Read{};
+    const int32_t* found = table ? table->find(std::string_view(reinterpret_cast<const char*>(p), size_t(end - p)))
+                                 : nullptr;
     if (!found || *found == GLOBAL_FORWARD) {
       forward = true;
-      v = 0;
-    } else {
-      v = *found;
+      return Read{skipBlanks(end), 0};
     }
-    return true;
+    return Read{skipBlanks(end), *found};
   }
-
-  const AssemblerState& s_;
-  const unsigned char* p_;
-  const unsigned char* const end_;
-  SimpleValue& result_;
-  int depth_ = 0;
 };
 
 }  // namespace
 
 bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
   result = SimpleValue();
-  return Reader(s, text, result).whole(result.value);
+  if (text.size() > MAX_TEXT) return false;
+  unsigned char copy[MAX_TEXT + 1];
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = 0;
+  Reader reader{s, result};
+  const Read r = reader.expression(skipBlanks(copy));
+  // (A zero inside the text ends the full evaluator's text: left to it.)
+  result.value = r.value;
+  return r.next == copy + text.size();
 }
 
 }  // namespace karvelo

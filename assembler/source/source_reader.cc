@@ -1,7 +1,5 @@
 #include "assembler/source/source_reader.h"
 
-#include <cstring>
-
 #include "assembler/core/diagnostics.h"
 #include "assembler/core/messages.h"
 #include "assembler/fixup/forward_refs.h"
@@ -24,25 +22,16 @@ void closeFile(AssemblerState& s) {
   s.sourceFile.reset();
 }
 
+// Whether a line whose comments are gone is all comment: its first
+// character is "*".
+bool allComment(std::string_view kept) { return !kept.empty() && kept[0] == '*'; }
+
 // Makes text, a line of the source file, the current line as the assembler
 // sees it. The line is a zero-terminated text: a NUL byte ends it. A double
 // quote is kept outside comments and inverts the in-quote state everywhere;
 // a semicolon outside quotes starts a comment, which a DEL outside quotes
 // ends again. A line whose first character is then "*" is all comment.
 void takeLine(AssemblerState& s, std::string_view text) {
-  // Most lines hold no quote, NUL or DEL, and their comment (if any) holds no
-  // DEL: they are the text up to their first semicolon, as it stands.
-  size_t special = common::findAnyOf4(text.data(), text.size(), ';', '"', '\0', DEL);
-  if (special < text.size() && text[special] == ';' &&
-      common::findAnyOf2(text.data() + special, text.size() - special, DEL, DEL) == text.size() - special) {
-    text = text.substr(0, special);
-    special = text.size();
-  }
-  if (special == text.size()) {
-    s.sourceLine = !text.empty() && text[0] == '*' ? text.substr(0, 0) : text;
-    s.lineInSource = true;
-    return;
-  }
   std::string& line = ownLine(s);
   line.clear();
   bool inComment = false;
@@ -60,7 +49,7 @@ void takeLine(AssemblerState& s, std::string_view text) {
       line += c;
     }
   }
-  if (!line.empty() && line[0] == '*') line.clear();
+  if (allComment(line)) line.clear();
 }
 
 }  // namespace
@@ -75,15 +64,43 @@ bool openSource(Assembler& a, const std::string& name) {
 
 int64_t sourcePosition(Assembler& a) { return a.state.sourceFile ? a.state.sourceFile->tell() : 0; }
 
-void repositionSource(Assembler& a, int64_t position) {
+void holdSource(Assembler& a, int64_t position) {
+  if (a.state.sourceFile) a.state.sourceFile->hold(position);
+}
+
+void replaySource(Assembler& a, int64_t position) {
   if (a.state.sourceFile) a.state.sourceFile->seek(position);
+}
+
+void releaseSource(Assembler& a) {
+  if (a.state.sourceFile) a.state.sourceFile->release();
 }
 
 void readSourceLine(Assembler& a) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
+  platform::DosTextReader* const file = s.sourceFile.get();
+  if (file) {
+    // Most lines end within the reader's window and hold no quote, NUL or
+    // DEL before their comment, and no DEL in it: takeLine makes them the
+    // text up to their first semicolon or line feed as it stands, which is
+    // found so in one look (and in a second one for the end of a comment).
+    const std::string_view text = file->window();
+    const size_t cut = common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0', DEL);
+    size_t feed = cut;
+    if (cut < text.size() && text[cut] == ';') {
+      feed = cut + common::findFirstOf(text.data() + cut, text.size() - cut, '\n', DEL);
+    }
+    if (feed < text.size() && text[feed] == '\n') {
+      const std::string_view kept(text.data(), cut);
+      s.sourceLine = allComment(kept) ? std::string_view(kept.data(), 0) : kept;
+      s.lineInSource = true;
+      file->take(feed + 1);
+      return;
+    }
+  }
   std::string_view text;
-  if (!s.sourceFile || !s.sourceFile->nextLine(text)) {
+  if (!file || !file->nextLine(text)) {
     ownLine(s) = " EOF";
     return;
   }

@@ -47,7 +47,16 @@ void fixIncludeLocals(Assembler& a);
 
 // Read position of the current source file (0 when none is open).
 [[nodiscard]] int64_t sourcePosition(Assembler& a);
-// Moves the current source file back to a position sourcePosition returned.
-void repositionSource(Assembler& a, int64_t position);
+
+// DO loops. The text of the current source file from position on (a
+// position sourcePosition gave) is kept in memory as it is read, until
+// releaseSource, so that going back there reads it again from memory.
+void holdSource(Assembler& a, int64_t position);
+// Back to a position sourcePosition gave: from memory while the text is held
+// (holdSource again after an include file, which closes and reopens the
+// file), otherwise by repositioning the file.
+void replaySource(Assembler& a, int64_t position);
+// No loop needs the held text any more.
+void releaseSource(Assembler& a);
 
 }  // namespace karvelo

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assembler/core/assembler_state.h"
+#include "assembler/core/line_fields.h"
 #include "assembler/source/source_reader.h"
 #include "tests/support/fake_platform.h"
 
@@ -110,6 +111,51 @@ TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
     std::vector<std::string> got = readLines(data);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "line " << i + 1;
+  }
+}
+
+// The fields of a line, read the plain way: the label runs from the first
+// column to the first blank or tab, then the operation, then the operand
+// with trailing blanks and tabs cut.
+karvelo::StatementView plainSplit(std::string_view line) {
+  auto blank = [&](size_t i) { return line[i] == ' ' || line[i] == '\t'; };
+  size_t i = 0;
+  while (i < line.size() && !blank(i)) ++i;
+  karvelo::StatementView view;
+  view.label = line.substr(0, i);
+  while (i < line.size() && blank(i)) ++i;
+  size_t start = i;
+  while (i < line.size() && !blank(i)) ++i;
+  view.operation = line.substr(start, i - start);
+  while (i < line.size() && blank(i)) ++i;
+  size_t end = line.size();
+  while (end > i && blank(end - 1)) --end;
+  view.operand = line.substr(i, end - i);
+  return view;
+}
+
+TEST(SplitLine, FieldsAreTheRunsOfNonBlanks) {
+  const std::vector<std::string> pieces = {"L", "LDA", "#1", " ", "\t", "  ", "X+1", "\"a b\"", ";", ":"};
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    std::string line;
+    for (size_t count = next() % 40; count > 0; --count) line += pieces[next() % pieces.size()];
+    // (Bytes after the line must not count.)
+    const std::string text = line + " X";
+    const std::string_view view(text.data(), line.size());
+    const karvelo::StatementView got = karvelo::splitLine(view);
+    const karvelo::StatementView want = plainSplit(view);
+    SCOPED_TRACE(line);
+    ASSERT_EQ(got.label.data(), want.label.data());
+    ASSERT_EQ(got.label.size(), want.label.size());
+    ASSERT_EQ(got.operation.data(), want.operation.data());
+    ASSERT_EQ(got.operation.size(), want.operation.size());
+    ASSERT_EQ(got.operand.data(), want.operand.data());
+    ASSERT_EQ(got.operand.size(), want.operand.size());
   }
 }
 

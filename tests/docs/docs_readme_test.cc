@@ -194,7 +194,7 @@ TEST_F(QuickStart, CiDoesWhatTheTestCommandDoes) {
   EXPECT_TRUE(std::includes(all.begin(), all.end(), build.begin(), build.end()));
 }
 
-// ./check builds and tests twice and runs the fuzz targets; every ctest run
+// ./check builds and tests three times and runs the fuzz targets; every ctest run
 // requires the outside programs.
 TEST_F(QuickStart, CheckRequiresEveryOutsideProgram) {
   fs::copy_file(SOURCE / "check", dir_ / "work" / "check", fs::copy_options::overwrite_existing);
@@ -207,6 +207,9 @@ TEST_F(QuickStart, CheckRequiresEveryOutsideProgram) {
                                         " KARVELO_ALL_TOOLS=1\n"))
       << log;
   EXPECT_NE(std::string::npos, log.find("ctest --test-dir build-sanitize --output-on-failure -j " + jobs +
+                                        " KARVELO_ALL_TOOLS=1\n"))
+      << log;
+  EXPECT_NE(std::string::npos, log.find("ctest --test-dir build-nosse --output-on-failure -j " + jobs +
                                         " KARVELO_ALL_TOOLS=1\n"))
       << log;
   EXPECT_TRUE(log.ends_with("fuzz/run 60\n")) << log;
