@@ -2,6 +2,7 @@
 // DO ... UNTIL blocks read again from the file or replayed from a macro body,
 // with a local scope of their own on every pass.
 
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,28 @@ TEST(DoLoop, LineNumbersAfterGoingBack) {
                 errorBlock(" DB 300", "Argument is the wrong size", 6, 513) + "*** (300) for DB\n" + errors(2) +
                 stats(1),
             result.out);
+}
+
+// A block read again from the text the reader holds gives what the block
+// written out pass by pass gives: with CR LF line ends, a body longer than
+// the reader's buffer, a nested block, an include file in the body and a
+// block that starts just before the buffer ends.
+TEST(DoLoop, PassesReadAgainGiveWhatTheBlockWrittenOutGives) {
+  const std::string pad = "; " + std::string(65480, 'p') + "\r\n";
+  const std::string comment = "; " + std::string(200, 'c') + "\r\n";
+  std::string longBody;
+  for (int i = 0; i < 400; ++i) longBody += comment + " DB I+" + std::to_string(i % 7) + "\r\n";
+  const std::string body = "I = I+1\r\n DO 2\r\n DB I\r\n INCLUDE part.asm\r\n LOOP\r\n";
+  const std::map<std::string, std::string> part = {{"part.asm", " DB $AA\r\n"}};
+  for (const std::string& block : {body, longBody + body}) {
+    SCOPED_TRACE(block.size());
+    std::string written = pad + "I = 0\r\n";
+    for (int pass = 0; pass < 3; ++pass) written += block;
+    const auto once = assemble(written, {}, part);
+    const auto looped = assemble(pad + "I = 0\r\n DO 3\r\n" + block + " LOOP\r\n", {}, part);
+    EXPECT_EQ(0, looped.status) << looped.out;
+    EXPECT_EQ(hexBytes(once.object), hexBytes(looped.object));
+  }
 }
 
 TEST(DoLoop, GlobalLabelInsideTheBlockIsRedefinedOnTheSecondPass) {

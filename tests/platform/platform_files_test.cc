@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -295,6 +297,92 @@ TEST(DosTextReader, GetLineAfterSeekAndAfterSingleCharacters) {
   EXPECT_TRUE(reader.getLine(line));
   EXPECT_EQ("cd", line);
   EXPECT_EQ(8, reader.tell());
+}
+
+// A file in memory that counts how often it is repositioned.
+class CountingFile : public platform::InputFile {
+ public:
+  CountingFile(const std::string& bytes, int& seeks) : bytes_(bytes), seeks_(seeks) {}
+  size_t read(void* buffer, size_t size) override {
+    const size_t n = std::min(size, bytes_.size() - at_);
+    std::memcpy(buffer, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  bool seek(int64_t offset) override {
+    ++seeks_;
+    if (offset < 0 || size_t(offset) > bytes_.size()) return false;
+    at_ = size_t(offset);
+    return true;
+  }
+
+ private:
+  const std::string& bytes_;
+  size_t at_ = 0;
+  int& seeks_;
+};
+
+// Going back to a position tell() gave reads the lines from there again,
+// from the text held in memory while it is held (the file is not
+// repositioned), and from the file otherwise; either way as a reader that
+// opens the file there gives them.
+TEST(DosTextReader, GoingBackReadsTheSameLinesFromMemoryOrFromTheFile) {
+  std::string text;
+  uint32_t seed = 44;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  const std::vector<std::string> endings = {"\n", "\r\n", "\r\r\n", "\n\r", "\r"};
+  while (text.size() < 400000) {
+    text += std::string(next() % 90, char('a' + next() % 26)) + std::to_string(text.size());
+    text += endings[next() % endings.size()];
+  }
+  text += char(26) + std::string("after the end\n");
+  int seeks = 0;
+  platform::DosTextReader whole(std::make_unique<CountingFile>(text, seeks));
+  std::vector<int64_t> starts;
+  std::vector<std::string> lines;
+  for (std::string_view line;; lines.emplace_back(line)) {
+    starts.push_back(whole.tell());
+    if (!whole.nextLine(line)) break;
+  }
+  ASSERT_GT(lines.size(), 6000u);
+  platform::DosTextReader reader(std::make_unique<CountingFile>(text, seeks));
+  size_t at = 0;  // the line the reader is at
+  for (int round = 0; round < 200; ++round) {
+    // Back to a line read since the reader was told to hold the text from
+    // where it was (across fills of its buffer), or without that to any line.
+    const bool held = round % 2 == 0;
+    size_t from = next() % lines.size();
+    if (held) {
+      reader.hold(starts[at]);
+      const size_t mark = at;
+      for (std::string_view line; at < std::min(lines.size(), mark + next() % 3000) && reader.nextLine(line); ++at) {
+        ASSERT_EQ(lines[at], line);
+      }
+      from = mark + (at > mark ? next() % (at - mark) : 0);
+    }
+    const size_t to = std::min(lines.size(), from + next() % 3000);
+    const int before = seeks;
+    ASSERT_TRUE(reader.seek(starts[from]));
+    if (held) {
+      EXPECT_EQ(before, seeks) << "round " << round;
+    }
+    reader.release();
+    at = from;
+    for (std::string_view line; at < to && reader.nextLine(line); ++at) ASSERT_EQ(lines[at], line) << "line " << at;
+    ASSERT_EQ(starts[at], reader.tell());
+    platform::DosTextReader fresh(std::make_unique<CountingFile>(text, seeks));
+    ASSERT_TRUE(fresh.seek(starts[at]));
+    std::string_view line;
+    if (at < lines.size()) {
+      ASSERT_TRUE(fresh.nextLine(line));
+      ASSERT_EQ(lines[at], line);
+    } else {
+      ASSERT_FALSE(fresh.nextLine(line));
+    }
+  }
 }
 
 }  // namespace
