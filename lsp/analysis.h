@@ -3,6 +3,7 @@
 // read, its diagnostics placed where the editor shows them, and (once the
 // engine reports them) the labels, macros and bytes of every line.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -81,7 +82,9 @@ struct Listing {
   int passes = 0;     // how many times the line produced bytes
   bool fromMacro = false;
   bool fromLoop = false;  // a DO line: the bytes of its whole block
-  std::string firstBytes;  // the first few bytes of the final image
+  // The first few bytes of the final image (firstCount of them).
+  std::array<uint8_t, 8> firstBytes{};
+  uint8_t firstCount = 0;
 };
 
 // An INCLUDE or INCBIN line and the file it read.

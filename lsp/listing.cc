@@ -35,7 +35,7 @@ std::string Workspace::listingOf(const Listing& l) {
     return text;
   }
   std::string text = address(l.address) + ":";
-  for (size_t i = 0; i < l.firstBytes.size() && i < SHOWN_BYTES; ++i) text += " " + hexByte(uint8_t(l.firstBytes[i]));
+  for (size_t i = 0; i < l.firstCount && i < SHOWN_BYTES; ++i) text += " " + hexByte(l.firstBytes[i]);
   if (size_t(l.bytes) > SHOWN_BYTES) text += " ... (" + std::to_string(l.bytes) + " bytes)";
   return text;
 }

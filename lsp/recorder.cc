@@ -107,7 +107,6 @@ void Recorder::labelDefined(const karvelo::LabelDefinition& d) {
 void Recorder::labelUsed(const karvelo::LabelUse& use) {
   RawName n;
   n.key = SymbolKey{upper(use.name), use.local, use.scope, false};
-  n.written.assign(use.name);
   n.place = here(use.fileName, use.line, use.inMacro);
   if (!use.inMacro) {
     n.place.column = use.column;
@@ -174,13 +173,13 @@ void Recorder::loopEnded() {
   loops_.pop_back();
   if (!frame.counted || bytes_ == frame.bytesBefore || frame.line < 0) return;
   RawListing& l = listingAt(frame.file, frame.line);
-  if (l.listing.bytes == 0) {
-    l.listing.address = frame.address;
+  if (l.bytes == 0) {
+    l.address = frame.address;
     l.fillIndex = frame.fillIndex;
   }
-  l.listing.bytes = int32_t(std::min<int64_t>(l.listing.bytes + (bytes_ - frame.bytesBefore), INT32_MAX));
-  l.listing.passes += 1;
-  l.listing.fromLoop = true;
+  l.bytes = int32_t(std::min<int64_t>(l.bytes + (bytes_ - frame.bytesBefore), INT32_MAX));
+  l.passes += 1;
+  l.fromLoop = true;
 }
 
 Recorder::RawListing& Recorder::listingAt(int file, int line) {
@@ -189,10 +188,7 @@ Recorder::RawListing& Recorder::listingAt(int file, int line) {
   if (size_t(line) >= slots.size()) slots.resize(size_t(line) + 1, 0);
   int32_t& slot = slots[size_t(line)];
   if (slot == 0) {
-    RawListing l;
-    l.file = file;
-    l.listing.place.line = line;
-    listings_.push_back(l);
+    listings_.emplace_back();
     slot = int32_t(listings_.size());
   }
   return listings_[size_t(slot - 1)];
@@ -208,15 +204,15 @@ void Recorder::bytesEmitted(const karvelo::Emission& e) {
   }
   if (e.line == 0) return;
   RawListing& l = listingAt(fileNumber(e.fileName), int(e.line) - 1);
-  if (l.listing.bytes == 0 && l.listing.passes == 0) {
-    l.listing.address = e.address;
+  if (l.bytes == 0 && l.passes == 0) {
+    l.address = e.address;
     l.fillIndex = e.fillIndex;
   }
-  l.listing.bytes = int32_t(std::min<int64_t>(int64_t(l.listing.bytes) + e.count, INT32_MAX));
+  l.bytes = int32_t(std::min<int64_t>(int64_t(l.bytes) + e.count, INT32_MAX));
   if (e.inMacro) {
-    l.listing.fromMacro = true;
+    l.fromMacro = true;
   } else {
-    l.listing.passes += 1;
+    l.passes += 1;
   }
 }
 
@@ -305,8 +301,13 @@ void Recorder::finish(Analysis& result, const std::function<std::string(const st
     return p;
   };
 
+  size_t definitions = 0;
+  for (const RawName& n : symbols_) definitions += n.definition ? 1 : 0;
+  result.definitions.reserve(definitions);
+  result.uses.reserve(symbols_.size() - definitions);
   for (const RawName& n : symbols_) {
-    const Place p = place(n.place, n.written, n.key.local);
+    const Place p = place(n.place, n.definition ? std::string_view(n.written) : std::string_view(n.key.name),
+                          n.key.local);
     if (p.file < 0) continue;
     if (n.definition) {
       result.definitions.push_back(Definition{n.key, n.written, n.kind, n.value, p});
@@ -315,20 +316,35 @@ void Recorder::finish(Analysis& result, const std::function<std::string(const st
     }
   }
 
-  for (const RawListing& raw : listings_) {
-    Listing l = raw.listing;
-    l.place.file = fileOf(raw.file);
-    if (l.place.file < 0) continue;
-    for (int32_t i = raw.fillIndex; i >= 0 && i < raw.fillIndex + 8 && i < raw.fillIndex + l.bytes &&
-                                    size_t(i) < image.size();
-         ++i) {
-      l.firstBytes.push_back(char(image[size_t(i)]));
-    }
-    result.listings.push_back(std::move(l));
+  // By file and line: the files in the order of the assembly's, each one's
+  // lines in order.
+  std::vector<std::pair<int, size_t>> order;
+  for (size_t name = 0; name < listingSlots_.size(); ++name) {
+    if (fileOf(int(name)) >= 0) order.emplace_back(fileOf(int(name)), name);
   }
-  std::sort(result.listings.begin(), result.listings.end(), [](const Listing& x, const Listing& y) {
-    return std::make_pair(x.place.file, x.place.line) < std::make_pair(y.place.file, y.place.line);
-  });
+  std::sort(order.begin(), order.end());
+  result.listings.reserve(listings_.size());
+  for (const auto& [file, name] : order) {
+    const std::vector<int32_t>& slots = listingSlots_[name];
+    for (size_t line = 0; line < slots.size(); ++line) {
+      if (slots[line] == 0) continue;
+      const RawListing& raw = listings_[size_t(slots[line] - 1)];
+      Listing l;
+      l.place.file = file;
+      l.place.line = int(line);
+      l.address = raw.address;
+      l.bytes = raw.bytes;
+      l.passes = raw.passes;
+      l.fromMacro = raw.fromMacro;
+      l.fromLoop = raw.fromLoop;
+      for (int64_t i = raw.fillIndex; i >= 0 && i < int64_t(raw.fillIndex) + raw.bytes && l.firstCount < 8 &&
+                                      size_t(i) < image.size();
+           ++i) {
+        l.firstBytes[l.firstCount++] = image[size_t(i)];
+      }
+      result.listings.push_back(l);
+    }
+  }
 
   for (const auto& [raw, name] : inclusions_) {
     const std::string path = pathOf(name);

@@ -7,6 +7,7 @@
 // expansion's line, a copy).
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -82,25 +83,30 @@ class Recorder final : public karvelo::AssemblyObserver, public karvelo::Diagnos
     int32_t fillIndex = -1;
   };
   struct RawListing {
-    Listing listing;
-    int file = -1;
+    int32_t address = 0;
+    int32_t bytes = 0;
     int32_t fillIndex = 0;
+    int32_t passes = 0;
+    bool fromMacro = false;
+    bool fromLoop = false;
   };
 
   int fileNumber(std::string_view name);
   // The place of the current line of fileName.
   RawPlace here(std::string_view fileName, uint16_t line, bool inMacro);
   RawListing& listingAt(int file, int line);
+  // The listing of a line that emitted bytes the first time, and the
+  // listings.
+  std::vector<RawListing> listings_;
 
   std::vector<std::string> names_;
   std::string lastName_;
   int lastFile_ = -1;
-  std::vector<RawName> symbols_;
+  std::deque<RawName> symbols_;  // (a deque grows without copying)
   std::map<std::string, std::pair<int, int>> macroDefinitions_;  // upper-cased name -> file, line
   std::vector<MacroFrame> calls_;
   std::vector<LoopFrame> loops_;
   int64_t bytes_ = 0;
-  std::vector<RawListing> listings_;
   std::vector<std::vector<int32_t>> listingSlots_;  // by file and line: index + 1
   std::vector<std::pair<RawPlace, std::string>> inclusions_;
   RawPlace lastInclude_;
