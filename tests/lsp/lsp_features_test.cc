@@ -190,3 +190,65 @@ TEST_F(Features, InlayHintsAndLensesShowEachLinesBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The diagnostics of one file: line and message of each, in order.
+std::vector<std::pair<int, std::string>> lines(const json& diagnostics) {
+  std::vector<std::pair<int, std::string>> list;
+  for (const json& d : diagnostics) list.emplace_back(d["range"]["start"]["line"].get<int>(), d["message"]);
+  return list;
+}
+
+TEST(Diagnostics, EachMessageGoesOnTheLineThatCausedIt) {
+  lsp_testing::ScratchFolder folder;
+  const auto main = folder.path() / "main.asm";
+  const auto inc = folder.write("part.inc",
+                                "\tLDA\t#1\n"
+                                "\tJMP\tNOWHERE\n"     // 1: not found at the end
+                                "\tLDA\t(5\n");        // 2: an error in the include file
+  lsp_testing::FakeClient client;
+  client.start(folder.path());
+  client.open(main,
+              "BAD\tMACRO\n"                 // 0
+              "\tNOP\n"                      // 1
+              "\tDB\t$@1G\n"                 // 2: the body line of the error
+              "\tENDM\n"                     // 3
+              "\tBAD\t7\n"                   // 4: the call
+              "\tDO\t3\n"                    // 5
+              "\tDB\t$1G\n"                  // 6: once for three passes
+              "\tLOOP\n"                     // 7
+              "\tINCLUDE\tpart.inc\n"        // 8
+              "\tBEQ\tFAR\n"                 // 9: too long, found at the end
+              "\tINCLUDE\tmissing.inc\n"     // 10
+              "\tDS\t200\n"                  // 11
+              "FAR\tRTS\n");                 // 12
+  const json diagnostics = client.diagnostics(main);
+  const auto got = lines(diagnostics);
+  ASSERT_EQ(4u, got.size()) << diagnostics.dump(1);
+  EXPECT_EQ(4, got[0].first);
+  EXPECT_EQ("Bad character in hex constant", got[0].second);
+  const json& related = diagnostics[0]["relatedInformation"];
+  ASSERT_EQ(1u, related.size()) << diagnostics[0].dump();
+  EXPECT_EQ(2, related[0]["location"]["range"]["start"]["line"]);
+  EXPECT_NE(std::string::npos, related[0]["message"].get<std::string>().find("DB\t$7G")) << related.dump();
+  EXPECT_EQ(6, got[1].first);
+  EXPECT_NE(std::string::npos, got[1].second.find("(in 3 passes of the loop)")) << got[1].second;
+  EXPECT_EQ(10, got[2].first);
+  EXPECT_EQ(0u, got[2].second.rfind("File not found", 0)) << got[2].second;
+  EXPECT_EQ(9, got[3].first);
+  EXPECT_EQ(0u, got[3].second.rfind("Branch is too long", 0)) << got[3].second;
+
+  const auto inInclude = lines(client.diagnostics(inc));
+  ASSERT_EQ(2u, inInclude.size()) << client.diagnostics(inc).dump(1);
+  EXPECT_EQ(2, inInclude[0].first);
+  EXPECT_EQ(1, inInclude[1].first);
+  EXPECT_EQ("Label not found\nNOWHERE", inInclude[1].second);
+
+  // Mended, every message goes.
+  client.replace(main, "\tNOP\n", 2);
+  EXPECT_EQ(json::array(), client.diagnostics(main));
+  EXPECT_EQ(json::array(), client.diagnostics(inc));
+}
+
+}  // namespace
