@@ -44,6 +44,7 @@ struct Diagnostic {
   int severity = 1;  // the protocol's: 1 error, 2 warning, 3 information, 4 hint
   std::string message;
   std::vector<RelatedInfo> related;
+  bool fixup = false;  // raised where a forward reference was evaluated again
 };
 
 // A label (or a macro) as the engine reports it: its name as written

@@ -252,6 +252,7 @@ void Recorder::report(const karvelo::Diagnostic& d) {
   } else if (d.inFixup && resolving_ > 0 && resolving_ <= references_.size()) {
     // A reference evaluated again where its scope ended: the line that made it.
     r.place = references_[resolving_ - 1];
+    r.fixup = true;
   } else {
     r.place = here(d.fileName, d.line, d.inMacro);
     if (d.inMacro) r.expanded.assign(d.text);
@@ -367,6 +368,7 @@ void Recorder::finish(Analysis& result, const std::function<std::string(const st
     d.place = place(raw.place, {}, false);
     d.severity = raw.severity;
     d.message = cp437ToUtf8(raw.message);
+    d.fixup = raw.fixup;
     if (raw.place.inMacro && fileOf(raw.place.bodyFile) >= 0) {
       Place body;
       body.file = fileOf(raw.place.bodyFile);

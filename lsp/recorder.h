@@ -68,6 +68,7 @@ class Recorder final : public karvelo::AssemblyObserver, public karvelo::Diagnos
     RawPlace place;
     std::string expanded;  // the expansion's line, for a line of a macro
     bool inLoop = false;
+    bool fixup = false;
   };
   struct MacroFrame {
     int file = -1;  // the definition's MACRO line, or -1 when not known
