@@ -1,8 +1,9 @@
 -- Neovim's own LSP client (vim.lsp.start_client, buf_request_sync) against
 -- karvelo-lsp on the fixture project: diagnostics of an include file that is
 -- not open, hover, completion, the code lens of the main file and, from the
--- labels the assembly reports, definition, references, rename and inlay
--- hints. Writes its findings to $RESULT and quits with status 0 only when
+-- labels the assembly reports, definition, references, hover over a label,
+-- completion of labels, rename and inlay hints, and the diagnostics of an
+-- error in an include file. Writes its findings to $RESULT and quits with status 0 only when
 -- every check passed.
 
 local server = os.getenv('KARVELO_LSP')
@@ -55,6 +56,13 @@ local ok, err = pcall(function()
     end
   end
   check(system_hint, 'SYSTEM in the include file gets a hint on its line and is not run', diagnostics)
+  local size_error = false
+  for _, d in ipairs(diagnostics) do
+    if d.lnum == 7 and d.severity == vim.diagnostic.severity.ERROR and d.message:find('Argument is the wrong size') then
+      size_error = true
+    end
+  end
+  check(size_error, 'the error in the include file is on its line there', diagnostics)
 
   local function request(method, params)
     local answers = vim.lsp.buf_request_sync(buf, method, params, 10000)
@@ -88,6 +96,43 @@ local ok, err = pcall(function()
     if lens.range.start.line == 0 and lens.command and lens.command.title:find('bytes') then figures = true end
   end
   check(figures, 'line 1 of the main file has a lens with the output size', lenses)
+
+  -- Definition of CLEAR (line 8, "\tJSR\tCLEAR"): the include file's line 1.
+  local definition = request('textDocument/definition', at(8, 6)) or {}
+  local target = definition[1] or definition
+  check(target.uri == screen_uri and target.range and target.range.start.line == 1,
+    'definition of a label goes to the include file that defines it', definition)
+
+  -- References of the local label !LOOP (lines 5 and 6), its scope only.
+  local refs = request('textDocument/references',
+    vim.tbl_extend('force', at(6, 6), { context = { includeDeclaration = true } })) or {}
+  local ref_lines = {}
+  for _, r in ipairs(refs) do table.insert(ref_lines, r.range.start.line) end
+  table.sort(ref_lines)
+  check(#refs == 2 and ref_lines[1] == 5 and ref_lines[2] == 6, 'references of a local label', refs)
+
+  -- Hover on a label: its value and where it is defined.
+  hover = request('textDocument/hover', at(8, 6))
+  text = hover and hover.contents and hover.contents.value or ''
+  check(text:find('CLEAR') and text:find('label = %$C011') and text:find('screen.inc'),
+    'hover over a label gives its value and its place', text)
+
+  -- Completion offers the labels and the macro.
+  check(labels['START'] and labels['CLEAR'] and labels['SETCOL'], 'completion offers labels and macros', labels)
+
+  -- Rename CLEAR in both files.
+  local edit = request('textDocument/rename', vim.tbl_extend('force', at(8, 6), { newName = 'WIPE' })) or {}
+  local changes = edit.changes or {}
+  check(changes[main_uri] and #changes[main_uri] == 1 and changes[screen_uri] and #changes[screen_uri] == 1,
+    'rename changes the label in the main file and the include file', edit)
+
+  -- Inlay hints, asked for directly (Neovim 0.7 shows none of its own).
+  local hints = request('textDocument/inlayHint',
+    { textDocument = { uri = main_uri }, range = { start = { line = 0, character = 0 }, ['end'] = { line = 20, character = 0 } } }) or {}
+  local listing = {}
+  for _, h in ipairs(hints) do listing[h.position.line] = h.label end
+  check(listing[3] == '  $C000: A9 00' and listing[7] == '  $C008: 5 bytes from the macro',
+    'inlay hints give the address and bytes of each line', hints)
 
   vim.lsp.stop_client(client_id)
 end)
