@@ -11,6 +11,7 @@ namespace {
 // label begins).
 [[gnu::noinline]] void noteDefinition(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
   AssemblerState& s = a.state;
+  if (label.empty()) return;
   LabelDefinition d;
   d.local = label[0] == '!';
   d.name = d.local ? label.substr(1) : label;
@@ -28,7 +29,7 @@ namespace {
 template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
 [[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
   AssemblerState& s = a.state;
-  if (a.observer && !label.empty()) [[unlikely]] {
+  if (a.observer) [[unlikely]] {
     noteDefinition(a, label, value, kind);
   }
   if (!label.empty() && label[0] == '!') {
