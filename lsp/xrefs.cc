@@ -323,6 +323,23 @@ json Workspace::rename(const json& params) {
                                              std::to_string(def.place.line + 1) + ".");
     }
   }
+  // Every place of the name must be known to the column, or the rename
+  // would leave some of them behind.
+  auto located = [&](const Place& place) {
+    if (place.file >= 0 && place.endColumn <= place.column) {
+      const SourceFile& file = found->analysis->files.at(size_t(place.file));
+      throw RequestError(REQUEST_FAILED, "\"" + cp437ToUtf8(found->key.name) + "\" cannot be renamed: line " +
+                                             std::to_string(place.line + 1) + " of " +
+                                             file.path.substr(file.path.rfind('/') + 1) +
+                                             " uses it where the source does not spell it out.");
+    }
+  };
+  for (const Definition& def : found->analysis->definitions) {
+    if (def.key == found->key) located(def.place);
+  }
+  for (const Use& use : found->analysis->uses) {
+    if (use.key == found->key) located(use.place);
+  }
   std::map<std::string, json> edits;
   std::set<std::string> seen;
   auto add = [&](const Place& place) {

@@ -252,3 +252,19 @@ TEST(Diagnostics, EachMessageGoesOnTheLineThatCausedIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rename, IsRefusedWhereAMacroBuildsTheName) {
+  lsp_testing::ScratchFolder folder;
+  const auto main = folder.path() / "main.asm";
+  lsp_testing::FakeClient client;
+  client.start(folder.path());
+  // The macro's body makes the name TABLE out of its argument.
+  client.open(main, "JUMP\tMACRO\n\tJMP\t@1LE\n\tENDM\nTABLE\tRTS\n\tJUMP\tTAB\n");
+  const json refused = client.request(
+      "textDocument/rename", with(at(main, 3, 1), "newName", "LIST"));
+  EXPECT_NE(std::string::npos, refused["error"]["message"].get<std::string>().find("cannot be renamed")) << refused.dump();
+}
+
+}  // namespace
