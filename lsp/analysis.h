@@ -1,7 +1,7 @@
 #pragma once
 // What one assembly of a main file hands back to the server: the files it
-// read, its diagnostics placed where the editor shows them, and (once the
-// engine reports them) the labels, macros and bytes of every line.
+// read, its diagnostics placed where the editor shows them, and the labels,
+// macros and bytes of every line as the engine reported them.
 
 #include <array>
 #include <cstdint>
