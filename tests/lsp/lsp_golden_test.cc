@@ -128,9 +128,13 @@ TEST(GoldenDiagnostics, TheServerHoldsKarvelosMessagesInOrderOnTheirLines) {
     lsp::Settings settings;
     std::string source;
     for (const std::string& arg : c.args) {
-      if (arg == "-c") settings.coreDump = true;
-      else if (arg == "-bug") settings.swapAngleOperators = true;
-      else if (source.empty()) source = arg;
+      if (arg == "-c") {
+        settings.coreDump = true;
+      } else if (arg == "-bug") {
+        settings.swapAngleOperators = true;
+      } else if (source.empty()) {
+        source = arg;
+      }
     }
     if (source.empty()) continue;
     const std::string folder = fs::canonical(c.folder).string();
@@ -186,11 +190,15 @@ TEST(GoldenDiagnostics, TheServerHoldsKarvelosMessagesInOrderOnTheirLines) {
       // (A block of the fix-up names the line where the reference's scope
       // ended, unless it names the reference's.)
       const bool fixup = given[at].fixup && m.text.rfind("Label not found", 0) != 0;
-      if (m.line != 0 && !fixup) EXPECT_EQ(m.line, given[at].line);
-      // A label not found names the file where its scope ended; the server
-      // the file of the reference.
-      if (m.line != 0 && !given[at].fixup) EXPECT_TRUE(common::equalsIgnoreCase(fs::path(m.file).filename().string(), given[at].file))
+      if (m.line != 0 && !fixup) {
+        EXPECT_EQ(m.line, given[at].line);
+      }
+      // A block of the fix-up names the file where the scope ended; the
+      // server the file of the reference.
+      if (m.line != 0 && !given[at].fixup) {
+        EXPECT_TRUE(common::equalsIgnoreCase(fs::path(m.file).filename().string(), given[at].file))
             << m.file << " / " << given[at].file;
+      }
       left[at] -= 1;
     }
     EXPECT_EQ(given.size(), next) << "the server has more messages";
