@@ -5,6 +5,7 @@
 #include "assembler/expr/char_tables.h"
 #include "assembler/expr/simple_operand.h"
 #include "assembler/expr/tokenizer.h"
+#include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {
@@ -271,26 +272,35 @@ int32_t Evaluator::label(bool local) {
   return v;
 }
 
+// Tells the observer of a label used on the current line, at column (or
+// -1 when not known).
+void noteLabelUse(Assembler& a, std::string_view name, bool local, int column) {
+  const AssemblerState& s = a.state;
+  LabelUse use;
+  use.name = name;
+  use.local = local;
+  use.scope = local ? a.observer->scopeOf(s.localSymbols.get()) : 0;
+  use.fileName = s.sourceName;
+  use.line = s.lineNumber;
+  use.inMacro = s.macroDepth != 0;
+  if (column >= 0) {
+    use.column = column;
+    use.endColumn = column + int(name.size());
+  }
+  a.observer->labelUsed(use);
+}
+
 // Tells the observer of the label the current token names and where it
 // stands in the current line.
 void Evaluator::noteUse(bool local, const SymbolTable* table) {
+  (void)table;
   const std::string& name = s_.tokenText;
   if (name.empty() || charClass(static_cast<unsigned char>(name[0])) != CharClass::Word) return;
   // The token ends just before the lookahead, or at the cursor at the end.
   const size_t end = s_.lookahead != 0 ? s_.exprCursor - 1 : s_.exprCursor;
-  LabelUse use;
-  use.name = name;
-  use.local = local;
-  use.scope = local ? a_.observer->scopeOf(table) : 0;
-  use.fileName = s_.sourceName;
-  use.line = s_.lineNumber;
-  use.inMacro = s_.macroDepth != 0;
   const int start = columnIn(currentLine(s_), origin);
-  if (start >= 0 && end >= name.size() && end <= origin.size()) {
-    use.column = start + int(end - name.size());
-    use.endColumn = start + int(end);
-  }
-  a_.observer->labelUsed(use);
+  const bool placed = start >= 0 && end >= name.size() && end <= origin.size();
+  noteLabelUse(a_, name, local, placed ? start + int(end - name.size()) : -1);
 }
 
 }  // namespace
@@ -316,6 +326,32 @@ int32_t finish(Assembler& a, int32_t v, bool dividedByZero) {
 }
 
 }  // namespace
+
+void noteSimpleUses(Assembler& a, std::string_view text) {
+  if (a.fixingUp) return;
+  const int start = columnIn(currentLine(a.state), text);
+  auto at = [start](size_t i) { return start < 0 ? -1 : start + int(i); };
+  // A simple operand's words: after "$" or "%" a number, after "!" a local
+  // label, otherwise a number when it starts with a digit, else a label.
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '$' || c == '%' || c == '!') {
+      ++i;
+      while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+      const size_t end = wordSpan(text.data(), i, n);
+      if (c == '!' && end > i) noteLabelUse(a, text.substr(i, end - i), true, at(i));
+      i = end;
+    } else if (WORD_CHARACTERS[c]) {
+      const size_t end = wordSpan(text.data(), i, n);
+      if (c < '0' || c > '9') noteLabelUse(a, text.substr(i, end - i), false, at(i));
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+}
 
 int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple) {
   AssemblerState& s = a.state;

@@ -15,6 +15,10 @@ namespace karvelo {
 // the full descent, never through the shortcut for simple operands.
 [[nodiscard]] int32_t evaluateByDescent(Assembler& a, std::string_view text);
 
+// Tells an observer of the labels a simple operand used (the descent tells
+// it of its own).
+void noteSimpleUses(Assembler& a, std::string_view text);
+
 // The end of evaluateExpression for a simple operand that used a label not
 // defined yet.
 [[nodiscard]] int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple);
@@ -26,8 +30,8 @@ namespace karvelo {
 [[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
   SimpleValue simple;
-  // (An observer is told of every label, which only the descent does.)
-  if (a.observer || !evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  if (a.observer) [[unlikely]] noteSimpleUses(a, text);
   if (simple.usedGlobalForward || simple.usedLocalForward) return finishSimpleForward(a, simple);
   s.usedGlobalForward = false;
   s.usedLocalForward = false;
