@@ -53,7 +53,7 @@ class Evaluator {
   int32_t primary();
   int32_t number(int base, ErrorId badCharacterError);
   int32_t label(bool local);
-  void noteUse(bool local, const SymbolTable* table);
+  void noteUse(bool local);
 
   // Enters one more level of nesting; false (with the error reported and the
   // rest of the text dropped) when that would be too deep.
@@ -262,7 +262,7 @@ int32_t Evaluator::label(bool local) {
   SymbolTable* table = local ? s_.localSymbols.get() : s_.globalSymbols.get();
   int32_t v = table ? findSymbol(*table, s_.tokenText) : GLOBAL_FORWARD;
   if (a_.observer && !a_.fixingUp) [[unlikely]] {
-    noteUse(local, table);
+    noteUse(local);
   }
   if (v == GLOBAL_FORWARD) {
     (local ? s_.usedLocalForward : s_.usedGlobalForward) = true;
@@ -292,8 +292,7 @@ void noteLabelUse(Assembler& a, std::string_view name, bool local, int column) {
 
 // Tells the observer of the label the current token names and where it
 // stands in the current line.
-void Evaluator::noteUse(bool local, const SymbolTable* table) {
-  (void)table;
+void Evaluator::noteUse(bool local) {
   const std::string& name = s_.tokenText;
   if (name.empty() || charClass(static_cast<unsigned char>(name[0])) != CharClass::Word) return;
   // The token ends just before the lookahead, or at the cursor at the end.
