@@ -268,3 +268,32 @@ TEST(Rename, IsRefusedWhereAMacroBuildsTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Symbols, EachKindOfDefinitionHasItsOwnSymbolKind) {
+  lsp_testing::ScratchFolder folder;
+  const auto main = folder.path() / "main.asm";
+  folder.write("data.bin", "\x01\x02");
+  lsp_testing::FakeClient client;
+  client.start(folder.path());
+  client.open(main, "COUNT\t=\t1\nCOUNT\t=\tCOUNT+1\nFIELD\tRS.B\t2\nSIZE\tEQU\t4\nHERE\tINCBIN\tdata.bin\n");
+  const json symbols = client.result("textDocument/documentSymbol", json{{"textDocument", {{"uri", client.uri(main)}}}});
+  std::vector<std::pair<std::string, int>> kinds;
+  for (const json& s : symbols) kinds.emplace_back(s["name"], s["kind"]);
+  EXPECT_EQ((std::vector<std::pair<std::string, int>>{
+                {"COUNT", 13}, {"COUNT", 13}, {"FIELD", 7}, {"SIZE", 14}, {"HERE", 8}}),
+            kinds);
+  const std::string hover = client.result("textDocument/hover", at(main, 1, 11))["contents"]["value"];
+  EXPECT_NE(std::string::npos, hover.find("variable (=)")) << hover;
+  EXPECT_EQ(lsp_testing::FakeClient::uri(folder.path() / "data.bin"),
+            client.result("textDocument/definition", at(main, 4, 14))["uri"]);
+  const json hints = client.result(
+      "textDocument/inlayHint",
+      json{{"textDocument", {{"uri", client.uri(main)}}},
+           {"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 9}, {"character", 0}}}}}});
+  ASSERT_EQ(1u, hints.size()) << hints.dump();
+  EXPECT_EQ("  $0200: 01 02", hints[0]["label"]);
+}
+
+}  // namespace
