@@ -21,8 +21,9 @@ differently (Program.check tests the ones that can be tested):
   * an operand stays below 80 characters (the size of karvelo's statement fields).
 
 Besides single statements a program may hold loops, blocks skipped by a false
-condition and include files.  xa65 has no loop directive, so a program with a loop
-is not written for it (Unsupported).
+condition and include files.  A loop has at most 65,535 passes (the largest
+count ACME, 64tass and ca65 take); longer ones are loops inside loops.  xa65 has
+no loop directive, so a program with a loop is not written for it (Unsupported).
 """
 
 
@@ -232,6 +233,18 @@ def stmt_label(s):
     return None
 
 
+def _check_loop(s):
+    """Raises ValueError when a loop, or one inside it, has more passes than every
+    assembler can count or defines a label (which would be defined on every pass)."""
+    if s.count > 65535:
+        raise ValueError("a loop of %d passes" % s.count)
+    for b in s.body:
+        if stmt_label(b) or b.kind == "equ":
+            raise ValueError("a label inside a loop would be defined on every pass")
+        if b.kind == "loop":
+            _check_loop(b)
+
+
 # karvelo keeps the bytes of a run in a buffer for $0200..$FFFF.
 MAX_BYTES = 0xFE00
 
@@ -252,8 +265,8 @@ class Program:
         where, constants = {}, {}
         addr, scope = self.origin, ""
         for s in flat(self.stmts):
-            if s.kind == "loop" and any(stmt_label(b) or b.kind == "equ" for b in s.body):
-                raise ValueError("a label inside a loop would be defined on every pass")
+            if s.kind == "loop":
+                _check_loop(s)
             lab = stmt_label(s)
             if lab:
                 if not lab[1]:
@@ -306,6 +319,7 @@ class Dialect:
         self.scope = ""
         self.files = {}     # include file name: its lines, in the order first read
         self.replayed = 0   # lines read again by the passes of loops after the first
+        self.depth = 0      # loops open around the statement being written
 
     # Expressions
     def num(self, n):
@@ -419,8 +433,13 @@ class Dialect:
         return out
 
     def loop_lines(self, s):
+        self.depth += 1
+        inner = self.replayed
         body = self.block(s.body)
-        self.replayed += (max(s.count, 1) - 1) * (len(body) + 1)  # the body and the closing line
+        inner = self.replayed - inner  # read again by the passes of loops inside this one
+        self.depth -= 1
+        # Each pass after the first reads the body, the loops' passes in it and the closing line.
+        self.replayed += (max(s.count, 1) - 1) * (len(body) + inner + 1)
         return [self.loop_open % s.count] + body + [self.loop_close]
 
     def skip_lines(self, s):
@@ -516,7 +535,11 @@ class Acme(Dialect):
     xor = "XOR"
     local_prefix = "@"  # "cheap" locals: valid from one global label to the next
     byte_op, text_op, word_op = "!byte", "!text", "!word"
-    loop_open, loop_close = "!for FOR_PASS, 1, %d {", "}"
+    loop_close = "}"
+
+    @property
+    def loop_open(self):  # each loop of a nest counts with a symbol of its own
+        return "!for FOR_PASS_%d, 1, %%d {" % self.depth
     skip_open, skip_close = "!if 0 {", "}"
     include_op = '!source "%s"'
 

@@ -142,11 +142,13 @@ def gen_lines(total, seed=1701):
     return Program("lines", out)
 
 
-def gen_loop(passes):
-    """A loop of passes passes over four lines that set symbols again with "=":
-    two running counters, a value made of them and a checksum of those values;
-    the final values are the bytes (a byte a pass would bound the passes by
-    karvelo's output image)."""
+def gen_loop(passes, outer=10):
+    """passes passes over four lines that set symbols again with "=": two
+    running counters, a value made of them and a checksum of those values; the
+    final values are the bytes (a byte a pass would bound the passes by
+    karvelo's output image). The passes are made by a loop of passes / outer
+    passes inside a loop of outer passes, as the other assemblers count up to
+    65,535 passes at most."""
     count, total = Sym("PASS_COUNT"), Sym("PASS_SUM")
     mix, check = Sym("PASS_MIX"), Sym("PASS_CHECK")
     out = [comment("a loop of %d passes over a four-line body" % passes), blank()]
@@ -157,13 +159,13 @@ def gen_loop(passes):
     out.append(ins("STA", "abs", Num(0xD020, "hex", 4)))
     out.append(ins("RTS"))
     out.append(blank())
-    out.append(loop(passes, [
+    out.append(loop(outer, [loop(passes // outer, [
         assign(count.name, Add(count, 1)),
         assign(total.name, And(Paren(Sum([total, count])), Num(0xFFFF, "hex", 4))),
         assign(mix.name, And(Paren(Xor([total, count])), Num(255, "dec"))),
-        assign(check.name, And(Paren(Sum([check, check, mix])), Num(0xFFFF, "hex", 4)))]))
+        assign(check.name, And(Paren(Sum([check, check, mix])), Num(0xFFFF, "hex", 4)))])]))
     out.append(label("LOOP_RESULT"))
-    out.append(word([count, total, mix, check]))
+    out.append(word([And(count, Num(0xFFFF, "hex", 4)), total, mix, check]))
     return Program("loop", out)
 
 
@@ -325,7 +327,8 @@ def workloads(quick=False):
     result.append(Workload("macro", lambda: gen_macro(calls), "%d macro calls" % calls))
     result.append(Workload("lines", lambda: gen_lines(lines), "%d lines" % lines))
     result.append(Workload("loop", lambda: gen_loop(passes),
-                           "%d passes over a 4-line body" % passes))
+                           "%d passes over a 4-line body, in 10 passes of an outer loop"
+                           % passes))
     result.append(Workload("skip", lambda: gen_skip(skip_lines),
                            "%d lines inside a false condition" % skip_lines))
     result.append(Workload("include", lambda: gen_include(files),
@@ -339,7 +342,7 @@ def workloads(quick=False):
 # independent assembler takes at least 50 ms on each (about 60 to 70 ms on the
 # machine this was written on); data is bounded by the 65,024 bytes of
 # karvelo's output image instead.
-PASSES, SKIP_LINES, FILES, DATA_BYTES = 100000, 650000, 720, 65000
+PASSES, SKIP_LINES, FILES, DATA_BYTES = 80000, 650000, 720, 65000
 
 
 def selected(name, wanted):
