@@ -1,13 +1,15 @@
 #pragma once
 // The programs' only vector code: sixteen bytes compared at once, with SSE2
 // where the compiler may use it and byte by byte otherwise (a build with
-// -mno-sse2 tests that way), and the search for the first of a few byte
-// values built on it. Nothing here reads outside the bytes it is given. The
-// bit scans the callers need are the standard ones of <bit>.
+// -mno-sse2 tests that way), fewer within a word at a time, and the search
+// for the first of a few byte values built on them. Nothing here reads
+// outside the bytes it is given. The bit scans the callers need are the
+// standard ones of <bit>.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,46 +59,75 @@ class Bytes16 {
 
 namespace detail {
 
+// Bit i set where byte i of word (the first byte in its low bits) equals
+// one of wanted, for the eight bytes of a word: each is compared a byte at a
+// time within the word, without a carry from one byte to the next.
+template <size_t N>
+[[gnu::always_inline]] inline uint32_t wordMask(uint64_t word, const char (&wanted)[N]) {
+  constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  uint64_t hits = 0;
+  for (size_t k = 0; k < N; ++k) {
+    const uint64_t x = word ^ (uint64_t(uint8_t(wanted[k])) * ONES);
+    hits |= ~(((x & LOW7) + LOW7) | x) & ~LOW7;  // the high bit of each byte that is zero
+  }
+  // (The high bits gathered into the top byte, byte i's at bit 56 + i.)
+  return uint32_t(((hits >> 7) * 0x0102040810204080ull) >> 56);
+}
+
+// Bit i set where data[i] equals one of wanted, for i below size (below
+// 16), from two words that overlap where the bytes are fewer than sixteen.
+template <size_t N>
+[[gnu::always_inline]] inline uint32_t shortMask(const char* data, size_t size, const char (&wanted)[N]) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (size >= 8) {
+      uint64_t first, last;
+      std::memcpy(&first, data, 8);
+      std::memcpy(&last, data + size - 8, 8);
+      return wordMask(first, wanted) | (wordMask(last, wanted) << (size - 8));
+    }
+    if (size >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, data, 4);
+      std::memcpy(&last, data + size - 4, 4);
+      return (wordMask(first, wanted) & 0xFu) | ((wordMask(last, wanted) & 0xFu) << (size - 4));
+    }
+  }
+  uint32_t mask = 0;
+  for (size_t i = 0; i < size; ++i) {
+    for (size_t k = 0; k < N; ++k) mask |= uint32_t(data[i] == wanted[k]) << i;
+  }
+  return mask;
+}
+
 // Index of the first byte of data[0, size) equal to one of wanted, or size.
 template <size_t N>
 [[gnu::always_inline]] inline size_t findAny(const char* data, size_t size, const char (&wanted)[N]) {
-  // (Texts shorter than sixteen bytes are searched a byte at a time.)
-  if (size >= 16) {
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-      const uint32_t mask = Bytes16(data + i).equalAny(wanted);
-      if (mask != 0) return i + size_t(std::countr_zero(mask));
-    }
-    if (i == size) return size;
-    // The last sixteen bytes, overlapping the ones already looked at.
-    const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i));
-    return mask != 0 ? i + size_t(std::countr_zero(mask)) : size;
+  if (size < 16) {
+    const uint32_t mask = shortMask(data, size, wanted);
+    return mask != 0 ? size_t(std::countr_zero(mask)) : size;
   }
-  for (size_t i = 0; i < size; ++i) {
-    bool hit = false;
-    for (size_t k = 0; k < N; ++k) hit |= data[i] == wanted[k];
-    if (hit) return i;
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const uint32_t mask = Bytes16(data + i).equalAny(wanted);
+    if (mask != 0) return i + size_t(std::countr_zero(mask));
   }
-  return size;
+  if (i == size) return size;
+  // The last sixteen bytes, overlapping the ones already looked at.
+  const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i));
+  return mask != 0 ? i + size_t(std::countr_zero(mask)) : size;
 }
 
 // Bit i set where data[i] equals one of wanted, for i below size (at most
 // 64).
 template <size_t N>
 [[gnu::always_inline]] inline uint64_t maskOf(const char* data, size_t size, const char (&wanted)[N]) {
+  if (size < 16) return shortMask(data, size, wanted);
   uint64_t mask = 0;
-  if (size >= 16) {
-    size_t i = 0;
-    for (; i + 16 <= size; i += 16) mask |= uint64_t(Bytes16(data + i).equalAny(wanted)) << i;
-    // The last bytes from the sixteen that end where the text ends.
-    if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i))) << i;
-    return mask;
-  }
-  for (size_t i = 0; i < size; ++i) {
-    bool hit = false;
-    for (size_t k = 0; k < N; ++k) hit |= data[i] == wanted[k];
-    mask |= uint64_t(hit) << i;
-  }
+  size_t i = 0;
+  for (; i + 16 <= size; i += 16) mask |= uint64_t(Bytes16(data + i).equalAny(wanted)) << i;
+  // The last bytes from the sixteen that end where the text ends.
+  if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i))) << i;
   return mask;
 }
 

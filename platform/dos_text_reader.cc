@@ -16,7 +16,9 @@ constexpr size_t HOLD_LIMIT = size_t(1) << 22;
 }  // namespace
 
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
-    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(BUFFER_SIZE)), capacity_(BUFFER_SIZE) {}
+    : file_(std::move(file)),
+      buffer_(std::make_unique_for_overwrite<char[]>(BUFFER_SIZE + 16)),
+      capacity_(BUFFER_SIZE + 16) {}
 
 DosTextReader::~DosTextReader() = default;
 
@@ -43,7 +45,7 @@ size_t DosTextReader::droppedBefore(size_t index) const {
 int64_t DosTextReader::tell() const { return base_ + int64_t(pos_ + droppedBefore(pos_)); }
 
 void DosTextReader::fill() {
-  // (With sixteen bytes of room after what is read.)
+  // (With sixteen bytes of room after the bytes read.)
   if (capacity_ - len_ < BUFFER_SIZE + 16) {
     const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 16);
     std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
@@ -57,48 +59,52 @@ void DosTextReader::fill() {
     ended_ = true;
     return;
   }
-  // The bytes read are made text where they lie: carriage returns are left
-  // out (and noted), a Ctrl-Z ends the text. The offset from base_ of the
-  // byte read at len_ counts every character before it and every carriage
-  // return left out.
+  // The bytes read are made text where they lie: a Ctrl-Z ends the text,
+  // carriage returns are left out (and noted with their offsets from base_:
+  // the offset of the first byte read counts every character before it and
+  // every carriage return left out).
   const size_t start = len_ + dropped_.size();
-  const size_t end = len_ + got;
-  std::memset(text + end, 0, 16);
-  constexpr char STOPS[2] = {'\r', 26};
-  size_t in = len_;
-  size_t out = len_;
-  for (;;) {
-    size_t run;
-    if (in - out >= 16) {
-      // Sixteen bytes are moved at a time once that many are left out (a
-      // block written then reaches no byte not read yet); the zeros after
-      // the bytes read stop nothing.
-      const common::Bytes16 block(text + in);
-      block.store(text + out);
-      const uint32_t stops = block.equalAny(STOPS);
-      if (stops == 0) {
-        const size_t step = std::min(size_t(16), end - in);
-        in += step;
-        out += step;
-        if (in == end) break;
-        continue;
-      }
-      run = size_t(std::countr_zero(stops));
-    } else {
-      run = common::findFirstOf(text + in, end - in, STOPS[0], STOPS[1]);
-      if (out != in) std::memmove(text + out, text + in, run);
-    }
-    in += run;
-    out += run;
-    if (in == end) break;
-    if (text[in] == 26) {
-      ended_ = true;
-      break;
-    }
-    dropped_.push_back(uint32_t(start + (in - len_)));
-    ++in;
+  char* const read = text + len_;
+  char* end = read + got;
+  if (void* ctrlZ = std::memchr(read, 26, got)) {
+    end = static_cast<char*>(ctrlZ);
+    ended_ = true;
   }
-  len_ = out;
+  std::memset(end, 0, 16);
+  char* in = static_cast<char*>(std::memchr(read, '\r', size_t(end - read)));
+  if (!in) in = end;  // (most texts hold none)
+  char* out = in;
+  while (in != end) {
+    // At a carriage return.
+    dropped_.push_back(uint32_t(start + size_t(in - read)));
+    ++in;
+    if (in - out < 16) {
+      // The bytes up to the next one are moved down.
+      char* const next = in + common::findFirstOf(in, size_t(end - in), '\r');
+      std::memmove(out, in, size_t(next - in));
+      out += next - in;
+      in = next;
+      continue;
+    }
+    // Sixteen bytes are moved at a time once that many are left out: a
+    // block written then reaches no byte not read yet; the zeros after the
+    // bytes read hold no carriage return.
+    for (;;) {
+      const common::Bytes16 block(in);
+      block.store(out);
+      const uint32_t crs = block.equalAny({'\r'});
+      const size_t run = crs != 0 ? size_t(std::countr_zero(crs)) : 16;
+      in += run;
+      out += run;
+      if (crs != 0 || in >= end) break;
+    }
+    // (The last block may have gone past the end.)
+    if (in > end) {
+      out -= in - end;
+      in = end;
+    }
+  }
+  len_ = size_t(out - text);
 }
 
 bool DosTextReader::more() {

@@ -168,10 +168,12 @@ void assembleLines(Assembler& a) {
       if (s.macroDepth != 0 && !s.macroTable->callStack) s.macroDepth = 0;
       continue;
     }
-    readSourceLine(a);
     // An empty line (or one that was all comment) does nothing, unless a
-    // definition stores it or a repeat count is waiting to be used up.
-    if (currentLine(s).empty() && s.definingMacro == 0 && s.repeatCount == 1) continue;
+    // definition stores it or a repeat count is waiting to be used up (and
+    // such lines are passed over on the way when nothing counts them).
+    const bool passEmpty = s.definingMacro == 0 && s.repeatCount == 1;
+    readSourceLine(a, passEmpty && a.io.lineLimit == 0);
+    if (passEmpty && currentLine(s).empty()) continue;
     view = splitLine(currentLine(s));
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);

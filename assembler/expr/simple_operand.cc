@@ -61,9 +61,6 @@ constexpr std::array<uint8_t, 256> buildTermKinds() {
 }
 constexpr std::array<uint8_t, 256> TERM_KINDS = buildTermKinds();
 
-// Texts longer than this are left to the full evaluator.
-constexpr size_t MAX_TEXT = 128;
-
 // How tightly each binary operator binds: & | ~ loosest, then + -, then * /.
 constexpr std::array<uint8_t, 256> buildLevels() {
   std::array<uint8_t, 256> levels{};
@@ -82,22 +79,26 @@ struct Read {
   int32_t value;
 };
 
-const unsigned char* skipBlanks(const unsigned char* p) {
-  while (*p == ' ' || *p == '\t') ++p;
-  return p;
-}
 
-// The full descent's grammar read from the bytes of a copy of the text that
-// has a zero after it, which ends every word and every rule.
+// The full descent's grammar read from the bytes of the text.
 struct Reader {
   const AssemblerState& s;
   SimpleValue& result;
+  const unsigned char* const end;
   int depth = 0;
+
+  // The character at p, 0 at the end of the text.
+  [[nodiscard]] unsigned char at(const unsigned char* p) const { return p != end ? *p : 0; }
+
+  const unsigned char* skipBlanks(const unsigned char* p) const {
+    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    return p;
+  }
 
   // expression: relational { ("&" | "|" | "~") relational }
   [[gnu::noinline]] Read expression(const unsigned char* p) {
     Read r = relational(p);
-    while (r.next && LEVELS[*r.next] == 1) {
+    while (r.next && LEVELS[at(r.next)] == 1) {
       const unsigned char op = *r.next;
       const Read w = relational(skipBlanks(r.next + 1));
       r = Read{w.next, op == '&' ? r.value & w.value : op == '|' ? r.value | w.value : r.value ^ w.value};
@@ -107,15 +108,15 @@ struct Reader {
 
   // relational: ["<" | ">"] additive, without a comparison after it.
   [[gnu::always_inline]] Read relational(const unsigned char* p) {
-    const unsigned char c = *p;
+    const unsigned char c = at(p);
     if (c != '<' && c != '>') {
       const Read r = operators<2>(primary(p));
-      return r.next && !isRelational(*r.next) ? r : Read{};
+      return r.next && !isRelational(at(r.next)) ? r : Read{};
     }
     // ("<" or ">" next to another of "<=>" is a longer token.)
-    if (isRelational(p[1])) return Read{};
+    if (isRelational(at(p + 1))) return Read{};
     Read r = operators<2>(primary(skipBlanks(p + 1)));
-    if (!r.next || isRelational(*r.next)) return Read{};
+    if (!r.next || isRelational(at(r.next))) return Read{};
     const uint32_t v = uint32_t(r.value);
     r.value = (c == '<') != (s.swapAngleOperators != 0) ? int32_t(v & 0xFF) : int32_t((v >> 8) & 0xFF);
     return r;
@@ -128,11 +129,11 @@ struct Reader {
   // divisor is left to the full evaluator.
   template <unsigned LEVEL>
   [[gnu::always_inline]] Read operators(Read r) {
-    while (r.next && LEVELS[*r.next] >= LEVEL) {
+    while (r.next && LEVELS[at(r.next)] >= LEVEL) {
       const unsigned char op = *r.next;
       Read w = primary(skipBlanks(r.next + 1));
       if constexpr (LEVEL == 2) {
-        if (w.next && LEVELS[op] == 2 && LEVELS[*w.next] == 3) w = operators<3>(w);
+        if (w.next && LEVELS[op] == 2 && LEVELS[at(w.next)] == 3) w = operators<3>(w);
       }
       if (!w.next) return w;
       int32_t v;
@@ -154,7 +155,7 @@ struct Reader {
 
   // primary: a number, a label, "*", "(" expression ")" or "-" primary.
   [[gnu::always_inline]] Read primary(const unsigned char* p) {
-    switch (TERM_KINDS[*p]) {
+    switch (TERM_KINDS[at(p)]) {
       case LABEL_TERM: return label(p, s.globalSymbols.get(), result.usedGlobalForward);
       case DECIMAL_TERM: return number(p, s.radix);
       case HEX_TERM: return number(skipBlanks(p + 1), 16);
@@ -164,7 +165,7 @@ struct Reader {
 
   // The rest of primary.
   [[gnu::noinline]] Read otherPrimary(const unsigned char* p) {
-    switch (TERM_KINDS[*p]) {
+    switch (TERM_KINDS[at(p)]) {
       case BINARY_TERM: return number(skipBlanks(p + 1), 2);
       case LOCAL_TERM: return label(skipBlanks(p + 1), s.localSymbols.get(), result.usedLocalForward);
       case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
@@ -172,7 +173,7 @@ struct Reader {
         if (++depth > MAX_DEPTH) return Read{};
         const Read r = expression(skipBlanks(p + 1));
         --depth;
-        return r.next && *r.next == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
+        return r.next && at(r.next) == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
       }
       case MINUS_TERM: {
         if (++depth > MAX_DEPTH) return Read{};
@@ -185,27 +186,27 @@ struct Reader {
   }
 
   // The word at p (a token), every character a digit of base.
-  [[gnu::always_inline]] static Read number(const unsigned char* p, int base) {
+  [[gnu::always_inline]] Read number(const unsigned char* p, int base) const {
     const unsigned char* const start = p;
     uint32_t n = 0;
-    for (unsigned digit; (digit = DIGIT_VALUES[*p]) < unsigned(base); ++p) n = n * uint32_t(base) + digit;
-    if (p == start || WORD_CHARACTERS[*p]) return Read{};
+    for (unsigned digit; p != end && (digit = DIGIT_VALUES[*p]) < unsigned(base); ++p) n = n * uint32_t(base) + digit;
+    if (p == start || WORD_CHARACTERS[at(p)]) return Read{};
     return Read{skipBlanks(p), int32_t(n)};
   }
 
   // The word at p as a label of table; one not defined counts as 0 and
   // marks forward.
-  [[gnu::always_inline]] static Read label(const unsigned char* p, SymbolTable* table, bool& forward) {
-    const unsigned char* end = p;
-    while (WORD_CHARACTERS[*end]) ++end;
-    if (end == p) return Read{};
-    const int32_t* found = table ? table->find(std::string_view(reinterpret_cast<const char*>(p), size_t(end - p)))
-                                 : nullptr;
+  [[gnu::always_inline]] Read label(const unsigned char* p, SymbolTable* table, bool& forward) const {
+    const unsigned char* word = p;
+    while (word != end && WORD_CHARACTERS[*word]) ++word;
+    if (word == p) return Read{};
+    const int32_t* found =
+        table ? table->find(std::string_view(reinterpret_cast<const char*>(p), size_t(word - p))) : nullptr;
     if (!found || *found == GLOBAL_FORWARD) {
       forward = true;
-      return Read{skipBlanks(end), 0};
+      return Read{skipBlanks(word), 0};
     }
-    return Read{skipBlanks(end), *found};
+    return Read{skipBlanks(word), *found};
   }
 };
 
@@ -213,15 +214,12 @@ struct Reader {
 
 bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
   result = SimpleValue();
-  if (text.size() > MAX_TEXT) return false;
-  unsigned char copy[MAX_TEXT + 1];
-  std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = 0;
-  Reader reader{s, result};
-  const Read r = reader.expression(skipBlanks(copy));
-  // (A zero inside the text ends the full evaluator's text: left to it.)
+  const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
+  Reader reader{s, result, begin + text.size()};
+  const Read r = reader.expression(reader.skipBlanks(begin));
   result.value = r.value;
-  return r.next == copy + text.size();
+  // (A NUL ends the full evaluator's text: one inside the text is left to it.)
+  return r.next == reader.end;
 }
 
 }  // namespace karvelo

@@ -76,11 +76,24 @@ void releaseSource(Assembler& a) {
   if (a.state.sourceFile) a.state.sourceFile->release();
 }
 
-void readSourceLine(Assembler& a) {
+void readSourceLine(Assembler& a, bool passEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   platform::DosTextReader* const file = s.sourceFile.get();
   if (file) {
+    // Lines that come to nothing: empty, all comment without a DEL, or
+    // starting with "*", each ending within the reader's window.
+    for (std::string_view text = file->window(); passEmpty && !text.empty(); text = file->window()) {
+      size_t feed = 0;
+      if (text[0] == ';') {
+        feed = common::findFirstOf(text.data(), text.size(), '\n', DEL);
+      } else if (text[0] == '*') {
+        feed = common::findFirstOf(text.data(), text.size(), '\n');
+      }
+      if (feed == text.size() || text[feed] != '\n') break;
+      file->take(feed + 1);
+      s.lineNumber = uint16_t(s.lineNumber + 1);
+    }
     // Most lines end within the reader's window and hold no quote, NUL or
     // DEL before their comment, and no DEL in it: takeLine makes them the
     // text up to their first semicolon or line feed as it stands, which is
