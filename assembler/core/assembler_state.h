@@ -132,9 +132,10 @@ struct AssemblerState {
   int32_t freeTotal = 99999998;  // 99999998: no FREE seen
   std::unique_ptr<platform::DosTextReader> sourceFile;  // null while closed
   // The current line after comment removal or substitution: lineBuffer, or
-  // while lineInSource is set, sourceLine, which views the source file's
-  // buffer (most lines of a file are taken from there as they stand). See
-  // currentLine and ownLine below.
+  // while lineInSource is set, sourceLine, which views the source reader's
+  // window (most lines of a file are taken from there as they stand) until
+  // the next line is read; closing the file moves it into lineBuffer first.
+  // See currentLine and ownLine below.
   std::string lineBuffer;
   std::string_view sourceLine;
   bool lineInSource = false;
@@ -164,10 +165,6 @@ struct AssemblerState {
 [[nodiscard]] inline std::string_view currentLine(const AssemblerState& s) {
   return s.lineInSource ? s.sourceLine : std::string_view(s.lineBuffer);
 }
-
-// Bytes after the end of a line of the source buffer that may be read as
-// well (the reader's buffer has room beyond its text).
-inline constexpr size_t SOURCE_LINE_MARGIN = 16;
 
 // lineBuffer, made the current line: what is written to it is the line.
 [[nodiscard]] inline std::string& ownLine(AssemblerState& s) {
