@@ -79,7 +79,6 @@ struct Read {
   int32_t value;
 };
 
-
 // The full descent's grammar read from the bytes of the text.
 struct Reader {
   const AssemblerState& s;
