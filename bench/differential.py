@@ -93,8 +93,11 @@ def source_folders():
 
 
 def build_replay(src, build, out):
+    # The plain copies of the libraries the assembler is made of (not the
+    # programs' optimised copies, nor those of other programs and tests).
     libs = sorted(glob.glob(os.path.join(build, "**", "lib*.a"), recursive=True))
-    libs = [l for l in libs if "gtest" not in os.path.basename(l) and "gmock" not in os.path.basename(l)]
+    skipped = ("_lto.a", "gtest", "gmock", "test_support", "liblsp", "libcbmfile", "libfoo")
+    libs = [l for l in libs if "CMakeFiles" not in l and not any(k in os.path.basename(l) for k in skipped)]
     cmd = ["g++", "-std=c++20", "-O1", "-I", src, "-I", ROOT, os.path.join(HERE, "replay_karvelo.cc"), "-o", out,
            "-Wl,--start-group"] + libs + ["-Wl,--end-group"]
     subprocess.run(cmd, check=True)
