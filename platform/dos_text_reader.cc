@@ -45,16 +45,18 @@ size_t DosTextReader::droppedBefore(size_t index) const {
 int64_t DosTextReader::tell() const { return base_ + int64_t(pos_ + droppedBefore(pos_)); }
 
 void DosTextReader::fill() {
-  // (With sixteen bytes of room after the bytes read.)
-  if (capacity_ - len_ < BUFFER_SIZE + 16) {
-    const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 16);
+  // The buffer grows when what it keeps leaves less than half of it to read
+  // into (and 32 bytes of room after the bytes read, see below).
+  if (capacity_ - len_ < BUFFER_SIZE / 2 + 32) {
+    const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 32);
     std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
     std::memcpy(bigger.get(), buffer_.get(), len_);
     buffer_ = std::move(bigger);
     capacity_ = capacity;
   }
   char* const text = buffer_.get();
-  const size_t got = file_->read(text + len_, BUFFER_SIZE);
+  char* const read = text + len_;
+  const size_t got = file_->read(read, capacity_ - len_ - 32);
   if (got == 0) {
     ended_ = true;
     return;
@@ -64,47 +66,42 @@ void DosTextReader::fill() {
   // the offset of the first byte read counts every character before it and
   // every carriage return left out).
   const size_t start = len_ + dropped_.size();
-  char* const read = text + len_;
   char* end = read + got;
   if (void* ctrlZ = std::memchr(read, 26, got)) {
     end = static_cast<char*>(ctrlZ);
     ended_ = true;
   }
+  char* const first = static_cast<char*>(std::memchr(read, '\r', size_t(end - read)));
+  if (!first) {
+    // (Most texts hold none.)
+    len_ = size_t(end - text);
+    return;
+  }
+  // The bytes after the first carriage return move up GAP bytes, then back
+  // down without the carriage returns sixteen bytes at a time: a block
+  // written so never reaches a byte not read yet. Zeros after the bytes hold
+  // no carriage return.
+  constexpr size_t GAP = 15;
+  std::memmove(first + 1 + GAP, first + 1, size_t(end - first - 1));
+  end += GAP;
   std::memset(end, 0, 16);
-  char* in = static_cast<char*>(std::memchr(read, '\r', size_t(end - read)));
-  if (!in) in = end;  // (most texts hold none)
-  char* out = in;
-  while (in != end) {
-    // At a carriage return.
-    dropped_.push_back(uint32_t(start + size_t(in - read)));
-    ++in;
-    if (in - out < 16) {
-      // The bytes up to the next one are moved down.
-      char* const next = in + common::findFirstOf(in, size_t(end - in), '\r');
-      std::memmove(out, in, size_t(next - in));
-      out += next - in;
-      in = next;
-      continue;
-    }
-    // Sixteen bytes are moved at a time once that many are left out: a
-    // block written then reaches no byte not read yet; the zeros after the
-    // bytes read hold no carriage return.
-    for (;;) {
-      const common::Bytes16 block(in);
-      block.store(out);
-      const uint32_t crs = block.equalAny({'\r'});
-      const size_t run = crs != 0 ? size_t(std::countr_zero(crs)) : 16;
-      in += run;
-      out += run;
-      if (crs != 0 || in >= end) break;
-    }
-    // (The last block may have gone past the end.)
-    if (in > end) {
-      out -= in - end;
-      in = end;
+  dropped_.push_back(uint32_t(start + size_t(first - read)));
+  const char* in = first + 1 + GAP;
+  char* out = first;
+  while (in < end) {
+    const common::Bytes16 block(in);
+    block.store(out);
+    const uint32_t crs = block.equalAny({'\r'});
+    const size_t run = crs != 0 ? size_t(std::countr_zero(crs)) : 16;
+    in += run;
+    out += run;
+    if (crs != 0) {
+      dropped_.push_back(uint32_t(start + size_t(in - GAP - read)));
+      ++in;
     }
   }
-  len_ = size_t(out - text);
+  // (The last block may have gone past the end.)
+  len_ = size_t(out - (in - end) - text);
 }
 
 bool DosTextReader::more() {
