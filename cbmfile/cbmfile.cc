@@ -111,24 +111,24 @@ std::optional<ParsedArgs> parseArgs(Run& run, std::string_view subcommand, const
     }
     size_t equals = arg.find('=');
     std::string name = arg.substr(0, equals);
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* known = nullptr;
     for (const OptionSpec& o : options) {
-      if (o.name == name) spec = &o;
+      if (o.name == name) known = &o;
     }
-    if (!spec || (equals != std::string::npos && spec->value == OptionValue::NONE)) {
+    if (!known || (equals != std::string::npos && known->value == OptionValue::NONE)) {
       (void)usageError(run, subcommand, "unknown option " + arg);
       return std::nullopt;
     }
     std::optional<std::string> value;
     if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
-    } else if (spec->value == OptionValue::REQUIRED) {
+    } else if (known->value == OptionValue::REQUIRED) {
       if (i + 1 == args.size()) {
         (void)usageError(run, subcommand, name + " needs a value");
         return std::nullopt;
       }
       value = args[++i];
-    } else if (spec->value == OptionValue::OPTIONAL_ADDRESS && i + 1 < args.size() && parseAddress(args[i + 1])) {
+    } else if (known->value == OptionValue::OPTIONAL_ADDRESS && i + 1 < args.size() && parseAddress(args[i + 1])) {
       value = args[++i];
     }
     parsed.options.emplace_back(name, value);
