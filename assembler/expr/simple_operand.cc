@@ -94,8 +94,10 @@ struct Reader {
     return p;
   }
 
-  // expression: relational { ("&" | "|" | "~") relational }
-  [[gnu::noinline]] Read expression(const unsigned char* p) {
+  // expression: relational { ("&" | "|" | "~") relational }, the whole
+  // text's inline and one in parentheses not.
+  [[gnu::noinline]] Read nested(const unsigned char* p) { return expression(p); }
+  [[gnu::always_inline]] Read expression(const unsigned char* p) {
     Read r = relational(p);
     while (r.next && LEVELS[at(r.next)] == 1) {
       const unsigned char op = *r.next;
@@ -170,7 +172,7 @@ struct Reader {
       case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
       case OPEN_TERM: {
         if (++depth > MAX_DEPTH) return Read{};
-        const Read r = expression(skipBlanks(p + 1));
+        const Read r = nested(skipBlanks(p + 1));
         --depth;
         return r.next && at(r.next) == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
       }
