@@ -80,37 +80,30 @@ void readSourceLine(Assembler& a, bool passEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   platform::DosTextReader* const file = s.sourceFile.get();
-  if (file) {
-    // Lines that come to nothing: empty, all comment without a DEL, or
-    // starting with "*", each ending within the reader's window.
-    for (std::string_view text = file->window(); passEmpty && !text.empty(); text = file->window()) {
-      size_t feed = 0;
-      if (text[0] == ';') {
-        feed = common::findFirstOf(text.data(), text.size(), '\n', DEL);
-      } else if (text[0] == '*') {
-        feed = common::findFirstOf(text.data(), text.size(), '\n');
-      }
-      if (feed == text.size() || text[feed] != '\n') break;
-      file->take(feed + 1);
-      s.lineNumber = uint16_t(s.lineNumber + 1);
-    }
-    // Most lines end within the reader's window and hold no quote, NUL or
-    // DEL before their comment, and no DEL in it: takeLine makes them the
-    // text up to their first semicolon or line feed as it stands, which is
-    // found so in one look (and in a second one for the end of a comment).
+  // Most lines end within the reader's window and hold no quote, NUL or DEL
+  // before their comment, and no DEL in it: takeLine makes them the text up
+  // to their first semicolon or line feed as it stands, which is found so in
+  // one look (and in a second one for the end of a comment). With
+  // passEmpty, those that come to nothing are passed over here.
+  while (file) {
     const std::string_view text = file->window();
-    const size_t cut = common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0', DEL);
+    // (A line that is all comment is common enough to be seen at once.)
+    const size_t cut = !text.empty() && text[0] == ';'
+                           ? 0
+                           : common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0', DEL);
     size_t feed = cut;
     if (cut < text.size() && text[cut] == ';') {
       feed = cut + common::findFirstOf(text.data() + cut, text.size() - cut, '\n', DEL);
     }
-    if (feed < text.size() && text[feed] == '\n') {
-      const std::string_view kept(text.data(), cut);
-      s.sourceLine = allComment(kept) ? std::string_view(kept.data(), 0) : kept;
+    if (feed == text.size() || text[feed] != '\n') break;
+    file->take(feed + 1);
+    const std::string_view kept(text.data(), allComment(std::string_view(text.data(), cut)) ? 0 : cut);
+    if (!passEmpty || !kept.empty()) {
+      s.sourceLine = kept;
       s.lineInSource = true;
-      file->take(feed + 1);
       return;
     }
+    s.lineNumber = uint16_t(s.lineNumber + 1);
   }
   std::string_view text;
   if (!file || !file->nextLine(text)) {
