@@ -17,6 +17,7 @@
 #include "basiclist/program_decoder.h"
 #include "cbmfile/listing_forms.h"
 #include "cbmfile/tokenizer.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 
@@ -182,30 +183,12 @@ std::string linkProgram(const std::vector<Line>& lines, uint16_t load) {
   return bytes + std::string(2, '\0');
 }
 
-class BytesInput : public platform::InputFile {
- public:
-  explicit BytesInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  size_t read(void* buffer, size_t size) override {
-    size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-  }
-  bool seek(int64_t offset) override {
-    pos_ = size_t(offset);
-    return true;
-  }
-
- private:
-  std::string bytes_;
-  size_t pos_ = 0;
-};
-
 // pembrix's listing of a program file.
 std::string listing(const std::string& program) {
-  BytesInput input(program);
+  testing_support::FakeFileSystem files;
+  files.files["p"] = program;
   std::ostringstream out;
-  EXPECT_TRUE(pembrix::listProgram(input, out));
+  EXPECT_TRUE(pembrix::listProgram(*files.openRead("p"), out));
   return out.str();
 }
 
