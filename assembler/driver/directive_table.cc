@@ -233,6 +233,21 @@ constexpr std::array<uint16_t, 256> buildNameLengths() {
 
 constexpr std::array<uint16_t, 256> NAME_LENGTHS = buildNameLengths();
 
+// For each first character, a bit for each length from that of a name of a
+// block directive that begins with it up to nine: an operation no longer
+// than nine (or cut short by a zero byte) can only then be one.
+constexpr std::array<uint16_t, 256> buildBlockNameLengths() {
+  std::array<uint16_t, 256> lengths{};
+  for (const DirectiveEntry& row : rows) {
+    size_t length = 0;
+    while (row.name[length] != '\0') ++length;
+    if (row.block != Plain) lengths[static_cast<unsigned char>(row.name[0])] |= uint16_t((0x3FFu >> length) << length);
+  }
+  return lengths;
+}
+
+constexpr std::array<uint16_t, 256> BLOCK_NAME_LENGTHS = buildBlockNameLengths();
+
 // The row of "=", the directive of most assignment lines.
 constexpr int equalsRow() {
   for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
@@ -277,6 +292,11 @@ int findDirective(std::string_view operation) {
     }
   }
   return -1;
+}
+
+bool mayNameBlockDirective(std::string_view operation) {
+  return operation.size() < 16 && !operation.empty() &&
+         ((BLOCK_NAME_LENGTHS[common::foldAscii(operation[0])] >> operation.size()) & 1u);
 }
 
 }  // namespace karvelo

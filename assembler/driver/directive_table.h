@@ -42,5 +42,8 @@ extern const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable;
 [[nodiscard]] int lookupDirective(std::string& operation);
 // The row of operation (case ignored), or -1; operation is left as it is.
 [[nodiscard]] int findDirective(std::string_view operation);
+// False when operation (case ignored) is certainly no directive of a block
+// class other than Plain; true when only findDirective can tell.
+[[nodiscard]] bool mayNameBlockDirective(std::string_view operation);
 
 }  // namespace karvelo

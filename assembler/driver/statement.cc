@@ -88,6 +88,12 @@ void skipLine(AssemblerState& s, BlockClass block) {
 // macro line), UNKNOWN_ROW otherwise.
 [[gnu::always_inline]] inline void dispatchStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
+  // A line of a false branch that names no block directive does nothing
+  // (but for a full macro table, which looking its name up reports).
+  if (s.skipDepth != 0 && s.definingMacro == 0 && row == UNKNOWN_ROW && !mayNameBlockDirective(st.operation)) {
+    if (!surelyNoMacro(*s.macroTable, st.operation)) (void)lookupMacro(a, st.operation);
+    return;
+  }
   // A macro name comes before a directive of the same name.
   int macroSlot = -1;
   const MacroLookup macro =

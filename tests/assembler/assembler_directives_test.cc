@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "assembler/driver/directive_table.h"
 
@@ -33,6 +35,33 @@ TEST(DirectiveLookup, RejectsOtherNames) {
   }
   EXPECT_EQ(karvelo::findDirective(std::string("\0EQU", 4)), -1);
   EXPECT_EQ(karvelo::findDirective(std::string("EQU\0\0\0\0\0\0\0", 10)), -1);  // ten characters
+}
+
+// The skipped lines of a false branch are told from block directives by the
+// first character and length alone: never may that pass over a name that
+// the full lookup finds to be one.
+TEST(DirectiveLookup, BlockPrefilterPassesEveryBlockDirective) {
+  std::vector<std::string> names;
+  for (const karvelo::DirectiveEntry& row : karvelo::directiveTable) names.push_back(row.name);
+  std::mt19937 random(20);
+  const std::string letters = "IFELSNDMACRO.=QXifelsndmacro";
+  for (int i = 0; i < 200000; ++i) {
+    std::string operation;
+    if (i % 3 == 0) {
+      operation = names[random() % names.size()];
+      if (random() % 2) operation.resize(random() % (operation.size() + 1));
+    }
+    for (size_t extra = random() % 4; extra > 0; --extra) {
+      operation += random() % 8 == 0 ? '\0' : letters[random() % letters.size()];
+    }
+    if (random() % 2) {
+      for (char& c : operation) c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const int row = karvelo::findDirective(operation);
+    if (row >= 0 && karvelo::directiveTable[size_t(row)].block != karvelo::BlockClass::Plain) {
+      EXPECT_TRUE(karvelo::mayNameBlockDirective(operation)) << operation;
+    }
+  }
 }
 
 }  // namespace
