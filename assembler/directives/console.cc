@@ -165,21 +165,19 @@ void listingDirective(Assembler& a, std::string_view, std::string_view) { report
 // local scope in progress, so that the file holds their final bytes; global
 // ones are left for the end of the assembly.
 void dumpDirective(Assembler& a, std::string_view, std::string_view operand) {
-  std::vector<std::string_view> items = cutAtCommas(operand, true);
-  std::string name = items.empty() ? std::string() : std::string(items[0]);
+  std::string name;
   int32_t start = -1;
   int32_t end = -1;
-  if (items.size() > 1) {
-    std::optional<int32_t> value = dumpAddress(a, items[1]);
-    if (!value) return;
-    start = *value;
+  size_t count = 0;
+  for (std::string_view item : cutAtCommas(operand, true)) {
+    if (count == 0) name = item;
+    if (count == 1 || count == 2) {
+      std::optional<int32_t> value = dumpAddress(a, item);
+      if (!value) return;
+      (count == 1 ? start : end) = *value;
+    }
+    if (count++ > 2) reportError(a, BAD_DUMP_PARAMETERS);
   }
-  if (items.size() > 2) {
-    std::optional<int32_t> value = dumpAddress(a, items[2]);
-    if (!value) return;
-    end = *value;
-  }
-  for (size_t i = 3; i < items.size(); ++i) reportError(a, BAD_DUMP_PARAMETERS);
 
   resolveForwardRefs(a, *a.state.localSymbols);
   fixLoopLocals(a);

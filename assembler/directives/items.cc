@@ -1,43 +1,35 @@
 #include "assembler/directives/items.h"
 
+#include "common/byte_scan.h"
+
 namespace karvelo {
 
-std::vector<std::string_view> cutQuotedItems(std::string_view operand) {
-  std::vector<std::string_view> items;
-  if (operand.empty()) return items;
-  items.reserve(16);
-  size_t i = 0;
-  for (;;) {
-    while (i < operand.size() && operand[i] == ' ') ++i;
-    size_t start = i;
-    bool inQuotes = false;
-    while (i < operand.size() && (inQuotes || operand[i] != ',')) {
-      if (operand[i] == '"') inQuotes = !inQuotes;
-      ++i;
-    }
-    items.emplace_back(operand.substr(start, i - start));
-    if (i >= operand.size()) break;
-    ++i;  // past the comma
+Items::Iterator& Items::Iterator::operator++() {
+  if (!more_) {
+    done_ = true;
+    return *this;
   }
-  return items;
-}
-
-std::vector<std::string_view> cutAtCommas(std::string_view operand, bool skipBlanks) {
-  std::vector<std::string_view> items;
-  if (operand.empty()) return items;
-  items.reserve(16);
+  const char* p = rest_.data();
+  const size_t n = rest_.size();
   size_t i = 0;
-  for (;;) {
-    if (skipBlanks) {
-      while (i < operand.size() && operand[i] == ' ') ++i;
-    }
-    size_t comma = operand.find(',', i);
-    size_t end = comma == std::string_view::npos ? operand.size() : comma;
-    items.emplace_back(operand.substr(i, end - i));
-    if (comma == std::string_view::npos) break;
-    i = comma + 1;
+  if (cut_ != Cut::EveryComma) {
+    while (i < n && p[i] == ' ') ++i;
   }
-  return items;
+  size_t end = i;
+  if (cut_ == Cut::OutsideQuotes) {
+    // A quote opens a text that runs to the next quote, commas and all.
+    while ((end += common::findFirstOf(p + end, n - end, ',', '"')) < n && p[end] == '"') {
+      ++end;
+      end += common::findFirstOf(p + end, n - end, '"');
+      if (end < n) ++end;
+    }
+  } else {
+    end += common::findFirstOf(p + end, n - end, ',');
+  }
+  item_ = std::string_view(p + i, end - i);
+  more_ = end < n;
+  rest_ = more_ ? std::string_view(p + end + 1, n - end - 1) : std::string_view();
+  return *this;
 }
 
 }  // namespace karvelo
