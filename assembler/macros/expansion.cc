@@ -12,6 +12,7 @@
 #include "assembler/fixup/forward_refs.h"
 #include "assembler/macros/macro_table.h"
 #include "assembler/symbols/symbol_table.h"
+#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -83,6 +84,7 @@ void keepSpare(std::vector<P>& spares, P record) {
 }
 
 bool argumentView(Assembler& a, int16_t n, std::string_view& text);
+bool valueView(Assembler& a, int16_t n, char (&digits)[16], std::string_view& text);
 
 // Appends the text of the reference @n (state 1) or @@n (state 2), if it has
 // one, to a line being substituted. A call that passes its argument on
@@ -91,13 +93,8 @@ bool argumentView(Assembler& a, int16_t n, std::string_view& text);
 // before the call that would store it is charged.
 void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
   std::string_view inserted;
-  if (state == 1) {
-    if (!argumentView(a, n, inserted)) return;
-  } else {
-    const std::string* value = argumentValue(a, n);
-    if (!value) return;
-    inserted = *value;
-  }
+  char digits[16];
+  if (!(state == 1 ? argumentView(a, n, inserted) : valueView(a, n, digits, inserted))) return;
   if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
   line.append(inserted);
 }
@@ -126,12 +123,11 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   // expression simply stores what the evaluator makes of it.
   // Without square brackets the pieces are also the argument texts (blanks
   // around them dropped), so their places are noted on the way.
-  const bool plainPieces = operand.find('[') == std::string_view::npos && operand.find(']') == std::string_view::npos;
+  const bool plainPieces = common::findFirstOf(operand.data(), operand.size(), '[', ']') == operand.size();
   if (!operand.empty()) {
     size_t start = 0;
     while (size_t(arguments->count) < MAX_ARGUMENTS) {
-      size_t comma = operand.find(',', start);
-      size_t end = comma == std::string_view::npos ? operand.size() : comma;
+      const size_t end = start + common::findFirstOf(operand.data() + start, operand.size() - start, ',');
       arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
       if (plainPieces) {
         auto [first, length] = trimBlanks(operand, start, end);
@@ -141,8 +137,8 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
         arguments->textKnown = uint16_t(arguments->textKnown | (1u << k));
       }
       arguments->count = int16_t(arguments->count + 1);
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
+      if (end == operand.size()) break;
+      start = end + 1;
     }
   }
   arguments->next = std::move(table.argumentStack);
@@ -186,12 +182,15 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
     std::string& line = ownLine(s);
     line = stored;
     view = splitLine(line);
-  } else if (shape && shape->plainHead && shape->operandStart <= stored.size()) {
-    // Only the operand can change; label and operation stay where they are.
+  } else if (shape && shape->plainHead && shape->firstReference <= stored.size()) {
+    // Only the operand can change, from its first reference on; label and
+    // operation stay where they are.
     std::string& line = ownLine(s);
     line.clear();
-    line.append(stored.data(), shape->operandStart);
-    appendSubstituted(a, line, std::string_view(stored.data() + shape->operandStart, stored.size() - shape->operandStart));
+    line.append(stored.data(), shape->firstReference);
+    if (shape->firstReference < stored.size()) {
+      appendSubstituted(a, line, std::string_view(stored).substr(shape->firstReference));
+    }
     // (The shape was taken from this line when it was stored: its fields lie
     // inside it.)
     const char* whole = line.data();
@@ -254,19 +253,9 @@ void substituteArguments(Assembler& a, std::string_view text) {
 void appendSubstituted(Assembler& a, std::string& line, std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
-    // (Most texts are a short operand, not worth a library search.)
-    size_t at = i;
-    if (text.size() - i < 16) {
-      while (at < text.size() && text[at] != '@') ++at;
-      if (at == text.size()) at = std::string_view::npos;
-    } else {
-      at = text.find('@', i);
-    }
-    if (at == std::string_view::npos) {
-      line.append(text.data() + i, text.size() - i);
-      return;
-    }
-    line.append(text.data() + i, at - i);
+    const size_t at = i + common::findFirstOf(text.data() + i, text.size() - i, '@');
+    if (at > i) line.append(text.data() + i, at - i);
+    if (at == text.size()) return;
     // "@n" or "@@n": a further "@" anywhere among the digits makes it the
     // second kind, and the first other character ends it (and is copied).
     int state = 1;
@@ -293,7 +282,8 @@ namespace {
 // "Negative parameter number". Returns the text when one of them settles the
 // reference; otherwise arguments is the innermost call's record (null when
 // the reference gives no text).
-const std::string* settleReference(Assembler& a, int16_t n, MacroArguments*& arguments) {
+[[gnu::always_inline]] inline const std::string* settleReference(Assembler& a, int16_t n,
+                                                                  MacroArguments*& arguments) {
   arguments = nullptr;
   MacroArguments* record = a.state.macroTable->argumentStack.get();
   if (!record) {
@@ -377,6 +367,28 @@ bool argumentView(Assembler& a, int16_t n, std::string_view& text) {
   return true;
 }
 
+// The decimal value of @@n as argumentValue gives it, as a view (into digits
+// or into macroArgText); false when there is none.
+bool valueView(Assembler& a, int16_t n, char (&digits)[16], std::string_view& text) {
+  MacroArguments* arguments = nullptr;
+  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) {
+    if (settled) text = *settled;
+    return settled != nullptr;
+  }
+  if (n > arguments->count) {
+    reportError(a, NOT_ENOUGH_PARAMETERS, "%d needed when only %d available", int(n), int(arguments->count));
+    return false;
+  }
+  int32_t value = arguments->values[size_t(n - 1)];
+  if (isForward(value)) {
+    reportError(a, FORWARD_IN_VALUE_PARAMETER);
+    value = 0;
+  }
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  text = std::string_view(digits, size_t(written.ptr - digits));
+  return true;
+}
+
 }  // namespace
 
 const std::string* argumentText(Assembler& a, int16_t n) {
@@ -388,23 +400,12 @@ const std::string* argumentText(Assembler& a, int16_t n) {
 }
 
 const std::string* argumentValue(Assembler& a, int16_t n) {
-  MacroArguments* arguments = nullptr;
-  if (const std::string* settled = settleReference(a, n, arguments); settled || !arguments) return settled;
-  std::string& text = a.state.macroArgText;
-  if (n > arguments->count) {
-    reportError(a, NOT_ENOUGH_PARAMETERS, "%d needed when only %d available", int(n), int(arguments->count));
-    return nullptr;
-  }
-  int32_t value = arguments->values[size_t(n - 1)];
-  if (isForward(value)) {
-    reportError(a, FORWARD_IN_VALUE_PARAMETER);
-    value = 0;
-  }
   char digits[16];
-  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
-  text.clear();
-  text.append(digits, written.ptr);
-  return &text;
+  std::string_view text;
+  if (!valueView(a, n, digits, text)) return nullptr;
+  std::string& held = a.state.macroArgText;
+  if (text.data() != held.data()) held.assign(text);
+  return &held;
 }
 
 void exitmDirective(Assembler& a, std::string_view /*label*/, std::string_view /*operand*/) {

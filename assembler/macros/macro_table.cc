@@ -1,5 +1,7 @@
 #include "assembler/macros/macro_table.h"
 
+#include <algorithm>
+
 #include "assembler/core/diagnostics.h"
 #include "assembler/core/messages.h"
 #include "assembler/symbols/symbol_table.h"
@@ -101,6 +103,7 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
   LineShape shape;
   shape.operationStart = uint32_t(label.size() + 1);
   shape.operandStart = uint32_t(label.size() + operation.size() + 2);
+  shape.firstReference = uint32_t(shape.operandStart + std::min(operand.find('@'), operand.size()));
   shape.plainHead = label.find('@') == std::string_view::npos && operation.find('@') == std::string_view::npos;
   if (shape.plainHead) shape.directiveRow = int16_t(directiveRow);
   slot.lines.push_back(std::move(line));

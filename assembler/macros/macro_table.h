@@ -25,6 +25,7 @@ inline constexpr int MACRO_PROBES = 498;
 struct LineShape {
   uint32_t operationStart = 0;  // the label ends one before
   uint32_t operandStart = 0;    // the operation ends one before
+  uint32_t firstReference = 0;  // the first "@" of the operand, or the line's end
   bool plainHead = false;       // no "@" in label or operation
   int16_t directiveRow = -1;    // the operation's directive row, when plainHead
 };

@@ -56,10 +56,17 @@ bool writeFile(Assembler& a, const std::string& name, const uint8_t* data, size_
   return written && closed;
 }
 
-// Stores a byte at a position that is not inside the image's fast range:
-// the last byte of the image, or one outside it.
+}  // namespace
+
+void createOutputBuffer(Assembler& a) {
+  if (!ensureBuffer(a)) std::fill(a.state.outputBuffer.begin(), a.state.outputBuffer.end(), uint8_t(0));
+  a.state.fillIndex = 0;
+  a.state.highWater = 0;
+}
+
 void emitByteSlow(Assembler& a, int32_t value) {
   AssemblerState& s = a.state;
+  s.locationCounter = int32_t(uint32_t(s.locationCounter) + 1u);
   ensureBuffer(a);
   if (s.fillIndex >= 0 && s.fillIndex < IMAGE_SIZE) {
     s.outputBuffer[size_t(s.fillIndex)] = uint8_t(value);
@@ -69,26 +76,6 @@ void emitByteSlow(Assembler& a, int32_t value) {
     reportOutsideImage(a);
     if (s.fillIndex < FILL_LIMIT) s.fillIndex += 1;
   }
-}
-
-}  // namespace
-
-void createOutputBuffer(Assembler& a) {
-  if (!ensureBuffer(a)) std::fill(a.state.outputBuffer.begin(), a.state.outputBuffer.end(), uint8_t(0));
-  a.state.fillIndex = 0;
-  a.state.highWater = 0;
-}
-
-void emitByte(Assembler& a, int32_t value) {
-  AssemblerState& s = a.state;
-  s.locationCounter = int32_t(uint32_t(s.locationCounter) + 1u);
-  // Every position below the image's last byte is stored directly.
-  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 1) && s.outputBuffer.size() == size_t(IMAGE_SIZE)) {
-    s.outputBuffer[size_t(s.fillIndex)] = uint8_t(value);
-    s.fillIndex += 1;
-    return;
-  }
-  emitByteSlow(a, value);
 }
 
 void emitFill(Assembler& a, int32_t value, int32_t count) {

@@ -18,9 +18,22 @@ namespace karvelo {
 
 // Allocates and clears the image; fillIndex = highWater = 0.
 void createOutputBuffer(Assembler& a);
+// emitByte for a position that is not below the image's last byte, or
+// before the image is made.
+void emitByteSlow(Assembler& a, int32_t value);
 // Stores the low 8 bits of value at fillIndex; fillIndex and locationCounter
 // grow by 1 (also for a byte dropped outside the image).
-void emitByte(Assembler& a, int32_t value);
+[[gnu::always_inline]] inline void emitByte(Assembler& a, int32_t value) {
+  AssemblerState& s = a.state;
+  // Every position below the image's last byte is stored directly.
+  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 1) && s.outputBuffer.size() == size_t(IMAGE_SIZE)) [[likely]] {
+    s.locationCounter = int32_t(uint32_t(s.locationCounter) + 1u);
+    s.outputBuffer[size_t(s.fillIndex)] = uint8_t(value);
+    s.fillIndex += 1;
+  } else {
+    emitByteSlow(a, value);
+  }
+}
 // Emits count copies of the low 8 bits of value, as count emitByte calls
 // would; nothing for a count of zero or less.
 void emitFill(Assembler& a, int32_t value, int32_t count);
