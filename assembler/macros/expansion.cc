@@ -30,8 +30,6 @@ std::pair<size_t, size_t> trimBlanks(std::string_view text, size_t first, size_t
   return {first, last - first};
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // What the records of one call cost against the run's memory limit.
 int64_t argumentsCharge(const MacroArguments& arguments) {
   return int64_t(sizeof(MacroArguments) + arguments.operandText.size());
@@ -99,6 +97,20 @@ void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
   line.append(inserted);
 }
 
+// Writes stored to line with its argument references replaced.
+void substituteLine(Assembler& a, std::string& line, const std::string& stored, const ArgumentReference* references,
+                    size_t count) {
+  line.clear();
+  size_t copied = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const ArgumentReference& reference = references[k];
+    if (reference.start > copied) line.append(stored.data() + copied, reference.start - copied);
+    appendReference(a, line, reference.value ? 2 : 1, reference.n);
+    copied = reference.start + reference.length;
+  }
+  if (copied < stored.size()) line.append(stored.data() + copied, stored.size() - copied);
+}
+
 }  // namespace
 
 void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot) {
@@ -148,7 +160,7 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
   call->savedIfDepth = s.ifDepth;
   call->body = &table.slots[size_t(probe.slot)].lines;
-  call->shapes = &table.slots[size_t(probe.slot)].shapes;
+  call->macro = &table.slots[size_t(probe.slot)];
   call->nextLine = 0;
   call->savedLocals = std::move(s.localSymbols);
   call->next = std::move(table.callStack);
@@ -175,24 +187,25 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
     return false;
   }
   const std::string& stored = (*call->body)[call->nextLine];
-  const LineShape* shape =
-      call->shapes && call->nextLine < call->shapes->size() ? &(*call->shapes)[call->nextLine] : nullptr;
+  const MacroSlot& macro = *call->macro;
+  const LineShape* shape = call->nextLine < macro.shapes.size() ? &macro.shapes[call->nextLine] : nullptr;
   row = UNKNOWN_ROW;
+  std::string& line = ownLine(s);
+  // While label and operation hold no reference, only the operand changes.
+  const bool plain = s.skipDepth == 0 && shape && shape->plainHead && shape->operandStart <= stored.size();
   if (s.skipDepth > 0) {
-    std::string& line = ownLine(s);
     line = stored;
-    view = splitLine(line);
-  } else if (shape && shape->plainHead && shape->firstReference <= stored.size()) {
-    // Only the operand can change, from its first reference on; label and
-    // operation stay where they are.
-    std::string& line = ownLine(s);
-    line.clear();
-    line.append(stored.data(), shape->firstReference);
-    if (shape->firstReference < stored.size()) {
-      appendSubstituted(a, line, std::string_view(stored).substr(shape->firstReference));
-    }
-    // (The shape was taken from this line when it was stored: its fields lie
-    // inside it.)
+  } else if (&macro.lines == call->body) {
+    substituteLine(a, line, stored, macro.references.data() + shape->firstReference, shape->referenceCount);
+  } else {
+    // Lines of another body, laid out as the shapes of this one say.
+    std::vector<ArgumentReference> references;
+    noteReferences(stored, plain ? shape->operandStart : 0, references);
+    substituteLine(a, line, stored, references.data(), references.size());
+  }
+  if (plain) {
+    // (The fields lie where the shape says: the text before the operand
+    // is as stored.)
     const char* whole = line.data();
     view.label = std::string_view(whole, shape->operationStart - 1);
     view.operation = std::string_view(whole + shape->operationStart, shape->operandStart - 1 - shape->operationStart);
@@ -200,8 +213,7 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
     view.operand = std::string_view(whole + first, length);
     row = shape->directiveRow;
   } else {
-    substituteArguments(a, stored);
-    view = splitLine(s.lineBuffer);
+    view = splitLine(line);
   }
   if (a.observer) a.observer->macroLine(call->nextLine, currentLine(s));
   // Past this line before it runs: a DO remembers the line after it, and a
@@ -236,43 +248,6 @@ void endMacroCall(Assembler& a) {
   table.callStack = std::move(call->next);
   keepSpare(table.spareCalls, std::move(call));
   if (a.observer) a.observer->macroEnded();
-}
-
-void substituteArguments(Assembler& a, std::string_view text) {
-  std::string& line = ownLine(a.state);
-  // The text may lie in lineBuffer itself; then it is worked from a copy.
-  std::string copy;
-  if (!text.empty() && text.data() >= line.data() && text.data() < line.data() + line.capacity()) {
-    copy.assign(text);
-    text = copy;
-  }
-  line.clear();
-  appendSubstituted(a, line, text);
-}
-
-void appendSubstituted(Assembler& a, std::string& line, std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t at = i + common::findFirstOf(text.data() + i, text.size() - i, '@');
-    if (at > i) line.append(text.data() + i, at - i);
-    if (at == text.size()) return;
-    // "@n" or "@@n": a further "@" anywhere among the digits makes it the
-    // second kind, and the first other character ends it (and is copied).
-    int state = 1;
-    int16_t n = 0;
-    for (i = at + 1; i < text.size(); ++i) {
-      char c = text[i];
-      if (c == '@') {
-        state = 2;
-      } else if (isDigit(c)) {
-        // Signed 16-bit arithmetic: a long run of digits wraps.
-        n = int16_t(uint16_t(uint16_t(n) * 10u + uint16_t(c - '0')));
-      } else {
-        break;
-      }
-    }
-    appendReference(a, line, state, n);
-  }
 }
 
 namespace {

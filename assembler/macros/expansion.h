@@ -22,11 +22,6 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
 [[nodiscard]] bool nextMacroLine(Assembler& a, StatementView& view, int& row);
 // Ends the innermost expansion.
 void endMacroCall(Assembler& a);
-// Writes text with its argument references replaced to lineBuffer.
-void substituteArguments(Assembler& a, std::string_view text);
-// Appends text with its argument references replaced to line (which text
-// must not lie in).
-void appendSubstituted(Assembler& a, std::string& line, std::string_view text);
 // The text of argument n as written in the call ("@n"), or null. The text
 // is held in a.state.macroArgText until the next reference.
 [[nodiscard]] const std::string* argumentText(Assembler& a, int16_t n);

@@ -1,7 +1,5 @@
 #include "assembler/macros/macro_table.h"
 
-#include <algorithm>
-
 #include "assembler/core/diagnostics.h"
 #include "assembler/core/messages.h"
 #include "assembler/symbols/symbol_table.h"
@@ -19,6 +17,7 @@ void dropLines(Assembler& a, MacroSlot& slot) {
   for (const std::string& line : slot.lines) releaseMemory(a, lineCharge(line));
   slot.lines.clear();
   slot.shapes.clear();
+  slot.references.clear();
 }
 
 }  // namespace
@@ -57,6 +56,28 @@ MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
   if (probe.outcome == MacroProbe::Free) return MacroLookup::NotMacro;
   reportError(a, MACRO_TABLE_FULL, "%.*s", int(name.size()), name.data());
   return MacroLookup::TableFull;
+}
+
+void noteReferences(std::string_view line, size_t from, std::vector<ArgumentReference>& references) {
+  size_t i = from;
+  while (i < line.size()) {
+    const size_t at = line.find('@', i);
+    if (at == std::string_view::npos) return;
+    ArgumentReference reference;
+    reference.start = uint32_t(at);
+    for (i = at + 1; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '@') {
+        reference.value = true;
+      } else if (c >= '0' && c <= '9') {
+        reference.n = int16_t(uint16_t(uint16_t(reference.n) * 10u + uint16_t(c - '0')));
+      } else {
+        break;
+      }
+    }
+    reference.length = uint32_t(i - at);
+    references.push_back(reference);
+  }
 }
 
 bool findMacro(Assembler& a, std::string_view name) { return lookupMacro(a, name) == MacroLookup::Macro; }
@@ -103,9 +124,11 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
   LineShape shape;
   shape.operationStart = uint32_t(label.size() + 1);
   shape.operandStart = uint32_t(label.size() + operation.size() + 2);
-  shape.firstReference = uint32_t(shape.operandStart + std::min(operand.find('@'), operand.size()));
   shape.plainHead = label.find('@') == std::string_view::npos && operation.find('@') == std::string_view::npos;
   if (shape.plainHead) shape.directiveRow = int16_t(directiveRow);
+  shape.firstReference = uint32_t(slot.references.size());
+  noteReferences(line, 0, slot.references);
+  shape.referenceCount = uint32_t(slot.references.size() - shape.firstReference);
   slot.lines.push_back(std::move(line));
   slot.shapes.push_back(shape);
   table.hasLastLine = true;

@@ -19,21 +19,33 @@ inline constexpr int MACRO_SLOTS = 997;
 // A name is looked for along at most this many slots of its probe sequence.
 inline constexpr int MACRO_PROBES = 498;
 
+// An argument reference in a stored line: "@n" for the argument's text, or
+// "@@n" (a further "@" anywhere among the digits) for its value.
+struct ArgumentReference {
+  uint32_t start = 0;   // its first "@"
+  uint32_t length = 0;  // up to the first character that is neither "@" nor a digit
+  int16_t n = 0;        // the digits in signed 16-bit arithmetic (a long run wraps)
+  bool value = false;
+};
+
 // How a stored line is laid out, noted when it is stored. While its label
 // and operation hold no argument reference, substitution leaves them as they
 // are, so the line needs no new split and its directive row is known.
 struct LineShape {
   uint32_t operationStart = 0;  // the label ends one before
   uint32_t operandStart = 0;    // the operation ends one before
-  uint32_t firstReference = 0;  // the first "@" of the operand, or the line's end
-  bool plainHead = false;       // no "@" in label or operation
-  int16_t directiveRow = -1;    // the operation's directive row, when plainHead
+  // The line's references, in order, from this index of the slot's list.
+  uint32_t firstReference = 0;
+  uint32_t referenceCount = 0;
+  bool plainHead = false;      // no "@" in label or operation
+  int16_t directiveRow = -1;  // the operation's directive row, when plainHead
 };
 
 struct MacroSlot {
   std::string name;                // empty: a free slot
   std::vector<std::string> lines;  // "label\toperation\toperand" per stored line
   std::vector<LineShape> shapes;   // one per line
+  std::vector<ArgumentReference> references;  // of all its lines
 };
 
 // The arguments of one macro call.
@@ -54,9 +66,10 @@ struct MacroCall {
   int16_t savedIfDepth = 0;
   Owned<SymbolTable> savedLocals;  // the caller's local table
   // The body being replayed and the index of its next line; the body is done
-  // when nextLine reaches its end.
+  // when nextLine reaches its end. The lines are those of macro unless a
+  // LOOP sent the call back into the body of an enclosing expansion.
   const std::vector<std::string>* body = nullptr;
-  const std::vector<LineShape>* shapes = nullptr;  // of the body's lines
+  const MacroSlot* macro = nullptr;  // the shapes and references of the body's lines
   size_t nextLine = 0;
   std::unique_ptr<MacroCall> next;  // the enclosing expansion
 };
@@ -118,6 +131,8 @@ enum class MacroLookup { Macro, NotMacro, TableFull };
   const size_t bit = macroFilterBit(name);
   return table.usedSlots < MACRO_PROBES && !((table.nameFilter[bit / 64] >> (bit % 64)) & 1);
 }
+// Appends the argument references of line from index from on to references.
+void noteReferences(std::string_view line, size_t from, std::vector<ArgumentReference>& references);
 // Opens a definition under name.
 void beginMacroDefinition(Assembler& a, std::string_view name);
 // Appends "label\toperation\toperand" to the open definition; directiveRow is
