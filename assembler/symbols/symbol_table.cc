@@ -25,8 +25,14 @@ uint64_t foldLetters(uint64_t x) { return x | CASE_BITS; }
 // The bytes of n (below 8) that x's low n bytes hold.
 uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n); }
 
+constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
+
+// The hash of h, every bit of it depending on every bit of h: the low bits of
+// a product depend only on the low bits of its factors, and a small index
+// looks at the low bits alone.
+[[gnu::always_inline]] inline uint32_t finish(uint64_t h) { return uint32_t(((h ^ (h >> 32)) * MULTIPLIER) >> 32); }
+
 [[gnu::always_inline]] inline uint32_t indexHash(std::string_view name) {
-  constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   const char* p = name.data();
   const size_t n = name.size();
   if (n <= 16) {
@@ -43,7 +49,7 @@ uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n)
     }
     uint64_t h = (0x9E3779B97F4A7C15ull ^ n ^ low) * MULTIPLIER;
     h = (h ^ high) * MULTIPLIER;
-    return uint32_t(h ^ (h >> 32));
+    return finish(h);
   }
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   size_t i = 0;
@@ -51,13 +57,15 @@ uint64_t firstBytes(size_t n) { return n == 0 ? 0 : ~uint64_t(0) >> (64 - 8 * n)
   // The last eight bytes, overlapping the chunk before when the length is
   // not a multiple of eight.
   h = (h ^ foldLetters(load64(p + n - 8))) * MULTIPLIER;
-  return uint32_t(h ^ (h >> 32));
+  return finish(h);
 }
 
-// The index of a table starts this large (8 KB): a table of a few dozen
-// names then rarely has two that want the same slot, whose lookups would
-// take branches that are hard to guess.
-constexpr size_t INDEX_START = 1024;
+// The index of a table has INDEX_START slots (8 KB) once it holds more than
+// a few names: a table of a few dozen names then rarely has two that want the
+// same slot, whose lookups would take branches that are hard to guess. One of
+// a few names, as an include file's or a macro call's often is, has the
+// INDEX_FIRST slots that are cheaper to set up.
+constexpr size_t INDEX_FIRST = 64, INDEX_START = 1024;
 
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
@@ -159,7 +167,7 @@ int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
 }
 
 void SymbolTable::grow() {
-  const size_t size = index_.empty() ? INDEX_START : index_.size() * 2;
+  const size_t size = index_.empty() ? INDEX_FIRST : std::max(INDEX_START, index_.size() * 2);
   std::vector<uint64_t> old(size, 0);
   old.swap(index_);
   const size_t mask = size - 1;
@@ -177,7 +185,7 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     inserted = false;
     return last;
   }
-  if ((count_ + 1) * 4 > index_.size() * 3) grow();
+  if ((count_ + 1) * 4 > index_.size() * 3 || (index_.size() < INDEX_START && count_ >= INDEX_FIRST / 8)) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
   inserted = index_[slot] == 0;
