@@ -56,7 +56,10 @@ void DosTextReader::fill() {
   }
   char* const text = buffer_.get();
   char* const read = text + len_;
-  const size_t got = file_->read(read, capacity_ - len_ - 32);
+  // (The first read after opening or repositioning is short, as a file may
+  // be left again soon after, and each one after it twice as long.)
+  const size_t got = file_->read(read, std::min(capacity_ - len_ - 32, readSize_));
+  readSize_ = std::min(readSize_ * 2, BUFFER_SIZE);
   if (got == 0) {
     ended_ = true;
     return;
@@ -174,6 +177,7 @@ bool DosTextReader::seek(int64_t offset) {
   }
   if (offset < 0 || !file_->seek(offset)) return false;
   base_ = offset;
+  readSize_ = FIRST_READ;
   pos_ = len_ = 0;
   dropped_.clear();
   ended_ = false;

@@ -96,7 +96,9 @@ class DosTextReader {
   // The carriage returns left out of the buffer's text: the file offset of
   // each from base_ on, in order.
   std::vector<uint32_t> dropped_;
-  bool ended_ = false;  // the end of the file or a Ctrl-Z was read
+  static constexpr size_t FIRST_READ = 4096;
+  size_t readSize_ = FIRST_READ;  // the most the next read takes from the file
+  bool ended_ = false;            // the end of the file or a Ctrl-Z was read
   bool holding_ = false;
   int64_t held_ = 0;  // file offset of the text held
 };
