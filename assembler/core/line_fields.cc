@@ -53,4 +53,15 @@ StatementView splitLine(std::string_view line) {
   return view;
 }
 
+std::string_view operationOf(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n && !isBlank(p[i])) ++i;
+  while (i < n && isBlank(p[i])) ++i;
+  const size_t start = i;
+  while (i < n && !isBlank(p[i])) ++i;
+  return std::string_view(p + start, i - start);
+}
+
 }  // namespace karvelo

@@ -16,6 +16,9 @@ struct StatementView {
 
 // Splits line into its fields.
 [[nodiscard]] StatementView splitLine(std::string_view line);
+// The operation of line alone, as splitLine finds it: cheaper where the
+// other fields do not matter (a line of a false branch).
+[[nodiscard]] std::string_view operationOf(std::string_view line);
 
 // A directive row that is not looked up yet (-1 is no directive).
 inline constexpr int UNKNOWN_ROW = -2;

@@ -41,8 +41,15 @@ namespace {
   storeMacroLine(a, st.label, operation, st.operand, row);
 }
 
-// A line of a false branch: only the IF, ELSE and ENDIF lines count.
-void skipLine(AssemblerState& s, BlockClass block) {
+// A line of a false branch: only the IF, ELSE and ENDIF lines count (and a
+// full macro table, which looking the operation up reports). A macro name
+// comes before a directive of the same name.
+[[gnu::noinline]] void skipLine(Assembler& a, std::string_view operation, int row) {
+  AssemblerState& s = a.state;
+  const MacroLookup macro = lookupMacro(a, operation);
+  if (macro == MacroLookup::Macro || (row == UNKNOWN_ROW && !mayNameBlockDirective(operation))) return;
+  if (row == UNKNOWN_ROW) row = findDirective(operation);
+  const BlockClass block = row >= 0 ? directiveTable[size_t(row)].block : BlockClass::Plain;
   if (block == BlockClass::If) {
     s.skipDepth = int16_t(s.skipDepth + 1);
     s.ifDepth = int16_t(s.ifDepth + 1);
@@ -51,6 +58,22 @@ void skipLine(AssemblerState& s, BlockClass block) {
     s.ifDepth = int16_t(s.ifDepth - 1);
   } else if (block == BlockClass::Else) {
     if (s.skipDepth == 1) s.skipDepth = 0;
+  }
+}
+
+// Whether a line's operation is EOF, the end of its file.
+[[gnu::always_inline]] inline bool endsSource(std::string_view op) {
+  return op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
+         common::foldAscii(op[2]) == 'F';
+}
+
+// A source line of a false branch, which needs only its operation.
+[[gnu::noinline]] void skipSourceLine(Assembler& a) {
+  const std::string_view operation = operationOf(currentLine(a.state));
+  if (endsSource(operation)) {
+    leaveSource(a);
+  } else {
+    skipLine(a, operation, UNKNOWN_ROW);
   }
 }
 
@@ -88,12 +111,6 @@ void skipLine(AssemblerState& s, BlockClass block) {
 // macro line), UNKNOWN_ROW otherwise.
 [[gnu::always_inline]] inline void dispatchStatement(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
-  // A line of a false branch that names no block directive does nothing
-  // (but for a full macro table, which looking its name up reports).
-  if (s.skipDepth != 0 && s.definingMacro == 0 && row == UNKNOWN_ROW && !mayNameBlockDirective(st.operation)) {
-    if (!surelyNoMacro(*s.macroTable, st.operation)) (void)lookupMacro(a, st.operation);
-    return;
-  }
   // A macro name comes before a directive of the same name.
   int macroSlot = -1;
   const MacroLookup macro =
@@ -104,10 +121,6 @@ void skipLine(AssemblerState& s, BlockClass block) {
 
   if (s.definingMacro != 0) {
     storeDefinitionLine(a, st, macro == MacroLookup::Macro, row, block);
-    return;
-  }
-  if (s.skipDepth != 0) {
-    skipLine(s, block);
     return;
   }
 
@@ -164,7 +177,9 @@ void assembleLines(Assembler& a) {
     if (s.macroDepth != 0) {
       int row = UNKNOWN_ROW;
       if (nextMacroLine(a, view, row)) {
-        if (a.observer) [[unlikely]] {
+        if (s.skipDepth != 0 && s.definingMacro == 0) {
+          skipLine(a, view.operation, row);
+        } else if (a.observer) [[unlikely]] {
           observeStatement(a, view, row);
         } else {
           dispatchStatement(a, view, row);
@@ -180,12 +195,14 @@ void assembleLines(Assembler& a) {
     const bool passEmpty = s.definingMacro == 0 && s.repeatCount == 1;
     readSourceLine(a, passEmpty && a.io.lineLimit == 0);
     if (passEmpty && currentLine(s).empty()) continue;
+    if (s.skipDepth != 0 && s.definingMacro == 0) [[unlikely]] {
+      skipSourceLine(a);
+      continue;
+    }
     view = splitLine(currentLine(s));
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
-    const std::string_view op = view.operation;
-    if (op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
-        common::foldAscii(op[2]) == 'F') {
+    if (endsSource(view.operation)) {
       leaveSource(a);
     } else if (a.observer) [[unlikely]] {
       observeStatement(a, view, UNKNOWN_ROW);

@@ -140,6 +140,10 @@ TEST(Conditional, RepeatAndMacros) {
       // An expansion that ends while skipping leaves the lines after its call
       // skipped; its IF was forgotten with the expansion, so the ENDIF that
       // ends the skipping leaves a depth of -1.
+      // A macro named like a block directive hides it in a false branch too,
+      // in any case; a name in the first column is a label, not an operation.
+      {"ELSE MACRO\n DB 9\n ENDM\n IF 0\n else\n DB 1\n ENDIF\n DB 2\n", "02", ""},
+      {" IF 0\nENDIF DB 1\n iF 1\n DB 3\n Endif\n eLsE\n DB 4\n ENDIF\n DB 5\n", "04 05", ""},
       {"M MACRO\n IF 0\n ENDM\n M\n DB 6\n ENDIF\n DB 8\n", "08",
        errorBlock(" EOF", "Not enough ENDIF statements", 8, 513), "1 ERROR WAS REPORTED\n"},
   };

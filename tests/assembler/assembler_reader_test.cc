@@ -156,6 +156,9 @@ TEST(SplitLine, FieldsAreTheRunsOfNonBlanks) {
     ASSERT_EQ(got.operation.size(), want.operation.size());
     ASSERT_EQ(got.operand.data(), want.operand.data());
     ASSERT_EQ(got.operand.size(), want.operand.size());
+    const std::string_view operation = karvelo::operationOf(view);
+    ASSERT_EQ(operation.data(), want.operation.data());
+    ASSERT_EQ(operation.size(), want.operation.size());
   }
 }
 
