@@ -46,10 +46,14 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
 }
 
 MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
-  const MacroTable& table = *a.state.macroTable;
+  MacroTable& table = *a.state.macroTable;
   if (surelyNoMacro(table, name)) return MacroLookup::NotMacro;
-  MacroProbe probe = probeMacro(*a.state.macroTable, name);
+  MacroProbe probe{MacroProbe::Found, table.lastFound};
+  if (probe.slot < 0 || !common::equalsIgnoreCase(table.slots[size_t(probe.slot)].name, name)) {
+    probe = probeMacro(table, name);
+  }
   if (probe.outcome == MacroProbe::Found) {
+    table.lastFound = probe.slot;
     if (slot) *slot = probe.slot;
     return MacroLookup::Macro;
   }

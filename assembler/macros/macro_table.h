@@ -82,6 +82,10 @@ class MacroTable {
   bool hasLastLine = false;    // the open definition has stored a line
   std::vector<MacroSlot> slots;  // MACRO_SLOTS entries once a definition was opened
   int usedSlots = 0;             // slots that hold a name (no lookup is needed while 0)
+  // The slot lookupMacro found last, or -1. A name, once defined, keeps its
+  // slot for the rest of the run, so a name that equals this slot's is found
+  // there without a probe.
+  int lastFound = -1;
   std::unique_ptr<MacroArguments> argumentStack;
   std::unique_ptr<MacroCall> callStack;
   // Names that may be macros: a bit per name hash, set for every name ever

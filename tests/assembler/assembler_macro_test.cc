@@ -2,6 +2,8 @@
 // references, local scopes per expansion, nesting, EXITM, and the stop of a
 // macro that calls itself without end.
 
+#include <cctype>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -291,6 +293,36 @@ TEST_F(MacroTableTest, FullAfter498Probes) {
   out.str("");
   EXPECT_FALSE(karvelo::findMacro(a, ""));  // a blank line is never a macro
   EXPECT_EQ("", out.str());
+}
+
+// lookupMacro tries the slot it found last before it probes; its answers
+// must be the probe's, for names that share a hash, in either case, defined
+// and looked up in any order, up to a full probe sequence.
+TEST_F(MacroTableTest, LookupAgreesWithTheProbe) {
+  std::mt19937 random(20);
+  std::vector<std::string> pool = collidingNames(520);
+  for (const char* name : {"A", "b", "SET", "set2"}) pool.push_back(name);
+  for (int step = 0; step < 6000; ++step) {
+    std::string name = pool[random() % pool.size()];
+    for (char& c : name) {
+      if (random() % 2) c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (random() % 3 == 0) {
+      karvelo::beginMacroDefinition(a, name);
+      karvelo::endMacroDefinition(a);
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const karvelo::MacroProbe probe = karvelo::probeMacro(*a.state.macroTable, name);
+    int slot = -1;
+    const karvelo::MacroLookup found = karvelo::lookupMacro(a, name, &slot);
+    ASSERT_EQ(found == karvelo::MacroLookup::Macro, probe.outcome == karvelo::MacroProbe::Found);
+    ASSERT_EQ(found == karvelo::MacroLookup::TableFull, probe.outcome == karvelo::MacroProbe::Full);
+    if (found == karvelo::MacroLookup::Macro) {
+      ASSERT_EQ(slot, probe.slot);
+    }
+  }
+  EXPECT_NE(std::string::npos, out.str().find("*** Macro table full \n"));
 }
 
 TEST_F(MacroTableTest, StoredLinesAreLabelOperationOperand) {
