@@ -157,7 +157,7 @@ struct Reader {
   // primary: a number, a label, "*", "(" expression ")" or "-" primary.
   [[gnu::always_inline]] Read primary(const unsigned char* p) {
     switch (TERM_KINDS[at(p)]) {
-      case LABEL_TERM: return label(p, s.globalSymbols.get(), result.usedGlobalForward);
+      case LABEL_TERM: return label(p, p + 1, s.globalSymbols.get(), result.usedGlobalForward);
       case DECIMAL_TERM: return number(p, s.radix);
       case HEX_TERM: return number(skipBlanks(p + 1), 16);
       default: return otherPrimary(p);
@@ -168,7 +168,10 @@ struct Reader {
   [[gnu::noinline]] Read otherPrimary(const unsigned char* p) {
     switch (TERM_KINDS[at(p)]) {
       case BINARY_TERM: return number(skipBlanks(p + 1), 2);
-      case LOCAL_TERM: return label(skipBlanks(p + 1), s.localSymbols.get(), result.usedLocalForward);
+      case LOCAL_TERM: {
+        const unsigned char* const name = skipBlanks(p + 1);
+        return label(name, name, s.localSymbols.get(), result.usedLocalForward);
+      }
       case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
       case OPEN_TERM: {
         if (++depth > MAX_DEPTH) return Read{};
@@ -195,10 +198,11 @@ struct Reader {
     return Read{skipBlanks(p), int32_t(n)};
   }
 
-  // The word at p as a label of table; one not defined counts as 0 and
-  // marks forward.
-  [[gnu::always_inline]] Read label(const unsigned char* p, SymbolTable* table, bool& forward) const {
-    const unsigned char* word = p;
+  // The word at p as a label of table, read on from word (p + 1 where p is
+  // known to be a word character); one not defined counts as 0 and marks
+  // forward.
+  [[gnu::always_inline]] Read label(const unsigned char* p, const unsigned char* word, SymbolTable* table,
+                                    bool& forward) const {
     while (word != end && WORD_CHARACTERS[*word]) ++word;
     if (word == p) return Read{};
     const int32_t* found =
