@@ -17,10 +17,14 @@ namespace {
 
 // A line of the definition being stored. MACRO lines nest, and the ENDM of
 // the outermost one ends the definition. The operation is stored upper-cased
-// unless it names a macro.
-[[gnu::noinline]] void storeDefinitionLine(Assembler& a, const StatementView& st, bool namesMacro, int row,
-                                         BlockClass block) {
+// unless it names a macro (which comes before a directive of the same name).
+[[gnu::noinline]] void storeDefinitionLine(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
+  int macroSlot = -1;
+  const bool namesMacro = !surelyNoMacro(*s.macroTable, st.operation) &&
+                          lookupMacro(a, st.operation, &macroSlot) == MacroLookup::Macro;
+  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
+  const BlockClass block = row >= 0 && !namesMacro ? directiveTable[size_t(row)].block : BlockClass::Plain;
   std::string upper;
   std::string_view operation = st.operation;
   if (!namesMacro) {
@@ -77,6 +81,15 @@ namespace {
   }
 }
 
+// A line of a definition being stored or of a false branch.
+void blockLine(Assembler& a, const StatementView& st, int row) {
+  if (a.state.definingMacro != 0) {
+    storeDefinitionLine(a, st, row);
+  } else {
+    skipLine(a, st.operation, row);
+  }
+}
+
 // One pass of a statement's operation: a directive, a macro call or an
 // instruction. (A full macro table is looked through, and reported, each
 // time.)
@@ -117,12 +130,6 @@ namespace {
       surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
-  const BlockClass block = entry ? entry->block : BlockClass::Plain;
-
-  if (s.definingMacro != 0) {
-    storeDefinitionLine(a, st, macro == MacroLookup::Macro, row, block);
-    return;
-  }
 
   if (entry && entry->form == CallForm::TakesLabel) {
     entry->handler(a, st.label, st.operand);
@@ -177,8 +184,8 @@ void assembleLines(Assembler& a) {
     if (s.macroDepth != 0) {
       int row = UNKNOWN_ROW;
       if (nextMacroLine(a, view, row)) {
-        if (s.skipDepth != 0 && s.definingMacro == 0) {
-          skipLine(a, view.operation, row);
+        if ((s.definingMacro | s.skipDepth) != 0) [[unlikely]] {
+          blockLine(a, view, row);
         } else if (a.observer) [[unlikely]] {
           observeStatement(a, view, row);
         } else {
@@ -195,7 +202,8 @@ void assembleLines(Assembler& a) {
     const bool passEmpty = s.definingMacro == 0 && s.repeatCount == 1;
     readSourceLine(a, passEmpty && a.io.lineLimit == 0);
     if (passEmpty && currentLine(s).empty()) continue;
-    if (s.skipDepth != 0 && s.definingMacro == 0) [[unlikely]] {
+    const bool held = (s.definingMacro | s.skipDepth) != 0;
+    if (held && s.definingMacro == 0) {
       skipSourceLine(a);
       continue;
     }
@@ -204,6 +212,8 @@ void assembleLines(Assembler& a) {
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
     if (endsSource(view.operation)) {
       leaveSource(a);
+    } else if (held) [[unlikely]] {
+      storeDefinitionLine(a, view, UNKNOWN_ROW);
     } else if (a.observer) [[unlikely]] {
       observeStatement(a, view, UNKNOWN_ROW);
     } else {
