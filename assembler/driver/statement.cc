@@ -20,9 +20,7 @@ namespace {
 // unless it names a macro (which comes before a directive of the same name).
 [[gnu::noinline]] void storeDefinitionLine(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
-  int macroSlot = -1;
-  const bool namesMacro = !surelyNoMacro(*s.macroTable, st.operation) &&
-                          lookupMacro(a, st.operation, &macroSlot) == MacroLookup::Macro;
+  const bool namesMacro = lookupMacro(a, st.operation) == MacroLookup::Macro;
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   const BlockClass block = row >= 0 && !namesMacro ? directiveTable[size_t(row)].block : BlockClass::Plain;
   std::string upper;
