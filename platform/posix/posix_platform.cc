@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -132,15 +133,21 @@ class PosixOutputFile : public OutputFile {
 };
 
 // The file a symbolic link finally points to; the path itself when it is
-// not a link, or when the chain of links is too long or broken.
-std::string followLinks(const std::string& path) {
+// not a link, or when the chain of links is too long or broken. exists tells
+// whether there is a file under the returned path, and st is its status.
+std::string followLinks(const std::string& path, struct stat& st, bool& exists) {
   std::string current = path;
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st;
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+  for (int depth = 0;; ++depth) {
+    if (depth == 40) {
+      current = path;
+      break;
+    }
+    // What lstat does not find, stat does not find either.
+    exists = ::lstat(current.c_str(), &st) == 0;
+    if (!exists || !S_ISLNK(st.st_mode)) return current;
     std::string target(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
-    if (n < 0 || size_t(n) >= target.size()) return current;
+    if (n < 0 || size_t(n) >= target.size()) break;
     target.resize(size_t(n));
     if (target[0] != '/') {
       size_t slash = current.rfind('/');
@@ -148,7 +155,8 @@ std::string followLinks(const std::string& path) {
     }
     current = target;
   }
-  return path;
+  exists = ::stat(current.c_str(), &st) == 0;
+  return current;
 }
 
 // Creates a new, empty file in dir for the bytes that are to replace a
@@ -244,17 +252,21 @@ std::string findExistingPath(const std::string& name) {
 }
 
 std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
-  std::string path = findExistingPath(name);
   // Only ordinary files are read, and the null device. A FIFO or a terminal
   // named by a source would wait for input for ever, and a device such as
   // /dev/zero would give one endless line. O_NONBLOCK makes the open of a
-  // FIFO return at once, so that fstat can turn it away.
+  // FIFO return at once, so that fstat can turn it away; reading an
+  // ordinary file or the null device does not heed it. The name as it is
+  // written is tried first, the search without regard to case only when
+  // that fails.
+  const std::string path = toHostPath(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    const std::string found = findExistingPath(name);
+    if (found == path || (fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) < 0) return nullptr;
+  }
   struct stat st;
-  bool readable = ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || common::isNullDevice(name));
-  int flags = readable ? ::fcntl(fd, F_GETFL) : -1;
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || common::isNullDevice(name))) {
     ::close(fd);
     return nullptr;
   }
@@ -263,9 +275,9 @@ std::unique_ptr<InputFile> PosixFileSystem::openRead(const std::string& name) {
 
 std::unique_ptr<OutputFile> PosixFileSystem::create(const std::string& name) {
   const std::string path = toHostPath(name);
-  const std::string target = followLinks(path);
   struct stat old;
-  const bool exists = ::stat(target.c_str(), &old) == 0;
+  bool exists = false;
+  const std::string target = followLinks(path, old, exists);
   // A file that may not be written keeps its protection: it is not replaced.
   const bool replace = !exists || (S_ISREG(old.st_mode) && old.st_nlink == 1 && ::access(target.c_str(), W_OK) == 0);
   if (!common::isNullDevice(name) && replace) {
@@ -348,8 +360,13 @@ void PosixCommandRunner::run(const std::string& commandLine) {
 }
 
 PosixPlatform::PosixPlatform(std::ostream& out) : out_(out), console_(out), commands_(out) {
+  // One poll tells which of the three are closed.
+  pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  while (::poll(standard, 3, 0) < 0) {
+    if (errno != EINTR) return;
+  }
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (!(standard[fd].revents & POLLNVAL)) continue;
     int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0 && null != fd) {
       ::dup2(null, fd);
