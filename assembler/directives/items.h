@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "common/byte_scan.h"
+
 namespace karvelo {
 
 // The items of an operand, one at a time, for a range-for loop. They are
@@ -14,7 +16,7 @@ class Items {
   enum class Cut : unsigned char {
     OutsideQuotes,  // at commas outside double quotes, leading blanks skipped
     EveryComma,     // at every comma, quotes or not
-    EveryCommaPastBlanks,
+    EveryCommaPastBlanks,  // at every comma, leading blanks skipped
   };
 
   class Iterator {
@@ -22,7 +24,8 @@ class Items {
     Iterator(std::string_view operand, Cut cut) : rest_(operand), cut_(cut), more_(!operand.empty()) { ++*this; }
     std::string_view operator*() const { return item_; }
     bool operator==(std::default_sentinel_t) const { return done_; }
-    Iterator& operator++();
+    // Inline, so that the loop over the items keeps its state in registers.
+    [[gnu::always_inline]] Iterator& operator++();
 
    private:
     std::string_view rest_;  // the text after the current item's comma
@@ -40,6 +43,34 @@ class Items {
   std::string_view operand_;
   Cut cut_;
 };
+
+inline Items::Iterator& Items::Iterator::operator++() {
+  if (!more_) {
+    done_ = true;
+    return *this;
+  }
+  const char* p = rest_.data();
+  const size_t n = rest_.size();
+  size_t i = 0;
+  if (cut_ != Cut::EveryComma) {
+    while (i < n && p[i] == ' ') ++i;
+  }
+  size_t end = i;
+  if (cut_ == Cut::OutsideQuotes) {
+    // A quote opens a text that runs to the next quote, commas and all.
+    while ((end += common::findFirstOf(p + end, n - end, ',', '"')) < n && p[end] == '"') {
+      ++end;
+      end += common::findFirstOf(p + end, n - end, '"');
+      if (end < n) ++end;
+    }
+  } else {
+    end += common::findFirstOf(p + end, n - end, ',');
+  }
+  item_ = std::string_view(p + i, end - i);
+  more_ = end < n;
+  rest_ = more_ ? std::string_view(p + end + 1, n - end - 1) : std::string_view();
+  return *this;
+}
 
 // Items end at commas outside double quotes; leading blanks (not tabs) of each
 // item are skipped and trailing ones kept.
