@@ -66,20 +66,24 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
     work = std::string_view(operand.data() + 1, n - 2);
     indirectJump = true;
   }
-  OpcodeKey key(indirectJump ? std::string_view("JMPIA") : mnemonic);
-  key.add(suffix);
-
+  const std::string_view name = indirectJump ? std::string_view("JMPIA") : mnemonic;
   const int32_t value = work.empty() ? NO_OPERAND : evaluateExpression(a, work);
-  const int b = key.find(s.opcodeIndex);
+  const int b = findInstruction(s.opcodeIndex, name, suffix);
 
   // Choose the row: a bare mnemonic may be the accumulator form; a value
   // below 256 takes the zero-page form where one exists and LONG is not in
   // force. A forward marker is above 255 and so keeps the absolute form.
   int d = b;
   // (A row that was found has its suffixed forms in a table.)
-  auto suffixed = [&](char more) { return b >= 0 ? suffixedRow(b, more) : key.findWith(s.opcodeIndex, more); };
+  auto suffixed = [&](char more) {
+    if (b >= 0) return suffixedRow(b, more);
+    OpcodeKey key(name);
+    key.add(suffix);
+    key.add(more);
+    return key.find(s.opcodeIndex);
+  };
   if (value == NO_OPERAND) {
-    if (key.length() == 3) {
+    if (name.size() + suffix.size() == 3) {
       int acc = suffixed('A');
       if (acc >= 0) d = acc;
     }
@@ -90,7 +94,7 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
 
   if (d < 0) {
     // The key as it was looked for, upper-cased.
-    std::string text(indirectJump ? std::string_view("JMPIA") : mnemonic);
+    std::string text(name);
     text += suffix;
     common::toUpperAscii(text);
     reportError(a, NOT_A_COMMAND, "(%s)", text.c_str());

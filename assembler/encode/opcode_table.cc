@@ -282,7 +282,45 @@ constexpr SuffixedRows buildSuffixedRows() {
 
 constexpr SuffixedRows SUFFIXED_ROWS = buildSuffixedRows();
 
+// For the row of each three-letter mnemonic alone, the rows of the mnemonic
+// with the suffixes an operand's form gives, in the order of MODE_SUFFIXES.
+constexpr std::array<std::string_view, 7> MODE_SUFFIXES{"", "#", "A", "IY", "IX", "X", "Y"};
+using ModeRows = std::array<std::array<int16_t, MODE_SUFFIXES.size()>, OPCODE_COUNT>;
+
+constexpr ModeRows buildModeRows() {
+  ModeRows rows{};
+  for (size_t i = 0; i < OPCODE_COUNT; ++i) {
+    for (size_t k = 0; k < MODE_SUFFIXES.size() && opcodeTable[i].name[3] == '\0'; ++k) {
+      uint64_t key = PACKED_NAMES[i];
+      for (size_t j = 0; j < MODE_SUFFIXES[k].size(); ++j) key |= uint64_t(uint8_t(MODE_SUFFIXES[k][j])) << (32 - 8 * j);
+      rows[i][k] = rowNamed(key);
+    }
+  }
+  return rows;
+}
+
+constexpr ModeRows MODE_ROWS = buildModeRows();
+
 }  // namespace
+
+int findInstruction(const std::array<int16_t, 27>& index, std::string_view mnemonic, std::string_view suffix) {
+  size_t mode = 0;
+  while (mode < MODE_SUFFIXES.size() && MODE_SUFFIXES[mode] != suffix) ++mode;
+  if (mnemonic.size() != 3 || mode == MODE_SUFFIXES.size()) {
+    OpcodeKey key(mnemonic);
+    key.add(suffix);
+    return key.find(index);
+  }
+  // A mnemonic of three characters with a known suffix is found alone, and
+  // the row with the suffix from its table.
+  const uint64_t key = uint64_t(common::foldAscii(mnemonic[0])) << 56 |
+                       uint64_t(common::foldAscii(mnemonic[1])) << 48 | uint64_t(common::foldAscii(mnemonic[2])) << 40;
+  for (size_t s = opcodeSlot(key); OPCODE_SLOT_ROWS[s] >= 0; s = (s + 1) % OPCODE_SLOTS) {
+    const size_t row = size_t(OPCODE_SLOT_ROWS[s]);
+    if (PACKED_NAMES[row] == key) return MODE_ROWS[row][mode];
+  }
+  return -1;
+}
 
 int suffixedRow(int row, char suffix) {
   if (row < 0 || size_t(row) >= OPCODE_COUNT) return -1;

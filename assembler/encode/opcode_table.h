@@ -63,19 +63,18 @@ class OpcodeKey {
   [[nodiscard]] int find(const std::array<int16_t, 27>& index) const {
     return fits_ && length_ != 0 ? findPackedOpcode(index, packed_) : -1;
   }
-  // The row of the key with one more character.
-  [[nodiscard]] int findWith(const std::array<int16_t, 27>& index, char suffix) const {
-    OpcodeKey longer = *this;
-    longer.add(suffix);
-    return longer.find(index);
-  }
-  [[nodiscard]] size_t length() const { return length_; }
 
  private:
   uint64_t packed_ = 0;
   size_t length_ = 0;
   bool fits_ = true;
 };
+
+// The row of mnemonic with suffix appended, or -1, as OpcodeKey finds it
+// through a built index; a mnemonic of three characters with a suffix that an
+// operand's form gives is found alone and its suffixed row taken from a table.
+[[nodiscard]] int findInstruction(const std::array<int16_t, 27>& index, std::string_view mnemonic,
+                                  std::string_view suffix);
 
 // Upper-cases name in place and returns its row, or -1.
 [[nodiscard]] int findOpcode(const std::array<int16_t, 27>& index, std::string& name);

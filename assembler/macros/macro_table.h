@@ -34,8 +34,7 @@ struct ArgumentReference {
 struct LineShape {
   uint32_t operationStart = 0;  // the label ends one before
   uint32_t operandStart = 0;    // the operation ends one before
-  // The line's references, in order, from this index of the slot's list.
-  uint32_t firstReference = 0;
+  uint32_t firstReference = 0;  // the line's references, in order, from here in the slot's list
   uint32_t referenceCount = 0;
   bool plainHead = false;      // no "@" in label or operation
   int16_t directiveRow = -1;  // the operation's directive row, when plainHead
@@ -65,9 +64,8 @@ struct MacroArguments {
 struct MacroCall {
   int16_t savedIfDepth = 0;
   Owned<SymbolTable> savedLocals;  // the caller's local table
-  // The body being replayed and the index of its next line; the body is done
-  // when nextLine reaches its end. The lines are those of macro unless a
-  // LOOP sent the call back into the body of an enclosing expansion.
+  // The body being replayed (macro's lines, unless a LOOP sent the call back
+  // into an enclosing expansion's) and the index of its next line.
   const std::vector<std::string>* body = nullptr;
   const MacroSlot* macro = nullptr;  // the shapes and references of the body's lines
   size_t nextLine = 0;

@@ -18,8 +18,7 @@ namespace karvelo {
 
 // Allocates and clears the image; fillIndex = highWater = 0.
 void createOutputBuffer(Assembler& a);
-// emitByte for a position that is not below the image's last byte, or
-// before the image is made.
+// emitByte at the image's last byte or beyond it, or before the image is made.
 void emitByteSlow(Assembler& a, int32_t value);
 // Stores the low 8 bits of value at fillIndex; fillIndex and locationCounter
 // grow by 1 (also for a byte dropped outside the image).

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,6 +68,33 @@ TEST(OpcodeLookup, RejectsNamesWithoutARow) {
     SCOPED_TRACE(name);
     std::string key = name;
     EXPECT_EQ(findOpcode(index, key), -1);
+  }
+}
+
+// findInstruction finds a three-letter mnemonic with a known suffix through
+// its mnemonic; every name must give the row the key gives, in any case,
+// with the bytes next to the letters and with unknown suffixes.
+TEST(OpcodeLookup, InstructionLookupAgreesWithTheKey) {
+  const auto index = builtIndex();
+  std::mt19937 random(6502);
+  const std::string letters = "ABCDEIJLMNOPRSTVXYZabcdeijlmnoprstvxyz@[`{\x80\xC1\xE1#0";
+  const std::string_view suffixes[] = {"", "#", "A", "IY", "IX", "X", "Y", "Z", "XZ", "IA", "a", "#A", "YZZ"};
+  for (int step = 0; step < 100000; ++step) {
+    std::string mnemonic;
+    if (random() % 2) {
+      mnemonic = std::string(opcodeTable[random() % opcodeTable.size()].name, 3);
+      for (char& c : mnemonic) {
+        if (random() % 2) c = char(std::tolower(static_cast<unsigned char>(c)));
+      }
+      if (random() % 4 == 0) mnemonic[random() % 3] = letters[random() % letters.size()];
+    } else {
+      for (size_t n = random() % 5; n > 0; --n) mnemonic += letters[random() % letters.size()];
+    }
+    if (!mnemonic.empty() && random() % 50 == 0) mnemonic[random() % mnemonic.size()] = '\0';
+    const std::string_view suffix = suffixes[random() % std::size(suffixes)];
+    karvelo::OpcodeKey key(mnemonic);
+    key.add(suffix);
+    ASSERT_EQ(karvelo::findInstruction(index, mnemonic, suffix), key.find(index)) << mnemonic << " " << suffix;
   }
 }
 
