@@ -184,6 +184,13 @@ bool DosTextReader::seek(int64_t offset) {
   return true;
 }
 
+bool DosTextReader::resume(std::unique_ptr<InputFile> file) {
+  file_ = std::move(file);
+  // (Every byte read is in the buffer, a carriage return left out of it, or
+  // before base_.)
+  return ended_ || file_->seek(base_ + int64_t(len_ + dropped_.size()));
+}
+
 void DosTextReader::hold(int64_t offset) {
   // (An offset held that is no longer in memory holds nothing.)
   if (!holding_ || offset < held_ || held_ < base_) held_ = offset;

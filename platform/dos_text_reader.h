@@ -72,6 +72,16 @@ class DosTextReader {
   void hold(int64_t offset);
   // Lets the held text go: it is not kept past the next read from the file.
   void release() { holding_ = false; }
+  [[nodiscard]] bool holding() const { return holding_; }
+  // The memory the reader's text takes.
+  [[nodiscard]] size_t footprint() const { return capacity_ + dropped_.capacity() * sizeof(uint32_t); }
+
+  // Closes the file and keeps the text read from it, for resume to go on
+  // with the file opened again: the file goes on from the first byte not
+  // read yet, and a position in the text kept is read from memory as before.
+  void suspend() { file_.reset(); }
+  // False when file cannot be positioned there.
+  [[nodiscard]] bool resume(std::unique_ptr<InputFile> file);
 
  private:
   // nextLine for a line that ends beyond the window (or at the end of the

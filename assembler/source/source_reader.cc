@@ -14,6 +14,10 @@ constexpr char DEL = 127;
 
 int64_t frameCharge(const IncludeFrame& frame) { return int64_t(sizeof(IncludeFrame) + frame.name.size()); }
 
+// The most memory the readers suspended with held text take in all; past it
+// an including file is read again from the file.
+constexpr size_t KEPT_TEXT_LIMIT = size_t(1) << 22;
+
 // Closes the current source file. A line read from it stays the current
 // line: it moves out of the reader's buffer first (the one thing that ends
 // a line's view of that buffer before the next line is read).
@@ -124,9 +128,15 @@ void enterInclude(Assembler& a, std::string_view /*label*/, std::string_view ope
   std::string name(operand);
   if (s.verbose) say(a, "Opening include file %s\n", name.c_str());
   int64_t position = sourcePosition(a);
+  Owned<IncludeFrame> frame = makeFrame<IncludeFrame>();
+  frame->keptText = s.includeStack ? s.includeStack->keptText : 0;
+  if (s.sourceFile && s.sourceFile->holding() && frame->keptText + s.sourceFile->footprint() <= KEPT_TEXT_LIMIT) {
+    frame->keptText += s.sourceFile->footprint();
+    frame->reader = std::move(s.sourceFile);
+    frame->reader->suspend();
+  }
   closeFile(s);
 
-  Owned<IncludeFrame> frame = makeFrame<IncludeFrame>();
   frame->name = s.sourceName;
   chargeMemory(a, frameCharge(*frame), "INCLUDE stack");
   frame->position = position;
@@ -165,7 +175,17 @@ void leaveSource(Assembler& a) {
   s.macroDepth = frame->savedMacroDepth;
   s.includeStack = std::move(frame->next);
 
-  if (!openSource(a, s.sourceName) || !s.sourceFile->seek(frame->position)) {
+  bool reopened;
+  if (frame->reader) {
+    // The text read ahead is still there; the file goes on after it.
+    std::unique_ptr<platform::InputFile> file = a.io.platform.files.openRead(s.sourceName);
+    reopened = file && frame->reader->resume(std::move(file));
+    s.sourceFile = std::move(frame->reader);
+    if (!s.loopStack) s.sourceFile->release();
+  } else {
+    reopened = openSource(a, s.sourceName) && s.sourceFile->seek(frame->position);
+  }
+  if (!reopened) {
     say(a, "*** Cannot reopen file %s ***\n", s.sourceName.c_str());
     fatalStop(a);
   }

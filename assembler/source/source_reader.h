@@ -1,7 +1,7 @@
 #pragma once
 // Source lines and include files. Only one source file is open at a time: the
 // including file is closed while an include file is read, then reopened and
-// repositioned.
+// repositioned; the text a loop holds stays in memory meanwhile.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,10 @@ namespace karvelo {
 struct IncludeFrame {
   std::string name;      // the suspended file
   int64_t position = 0;  // offset of its first unread character
+  // The file's reader with the text a loop in it holds (its file closed),
+  // and the memory such readers take in this frame and those below.
+  std::unique_ptr<platform::DosTextReader> reader;
+  size_t keptText = 0;
   uint16_t savedLineNumber = 0;
   Owned<SymbolTable> savedLocals;
   int16_t savedMacroDepth = 0;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,20 @@ TEST(DoLoop, PassesReadAgainGiveWhatTheBlockWrittenOutGives) {
     EXPECT_EQ(0, looped.status) << looped.out;
     EXPECT_EQ(hexBytes(once.object), hexBytes(looped.object));
   }
+}
+
+// The passes of a block that includes a file are read again from memory:
+// the including file, closed and opened again around each include file, is
+// only ever moved on to the end of the text read from it before.
+TEST(DoLoop, BlockWithAnIncludeFileIsReadAgainFromMemory) {
+  testing_support::FakePlatform fake;
+  const std::string source = " DO 3\r\n DB 1\r\n INCLUDE part.asm\r\n DB 2\r\n LOOP\r\n DB 3\r\n";
+  fake.files.files["prog.asm"] = source;
+  fake.files.files["part.asm"] = " DB $AA\r\n";
+  auto result = testing_support::runKarvelo(fake, {"prog.asm"});
+  EXPECT_EQ(0, result.status) << result.out;
+  EXPECT_EQ("01 AA 02 01 AA 02 01 AA 02 03", hexBytes(result.files["prog.OBJ"]));
+  EXPECT_EQ(std::vector<int64_t>(3, int64_t(source.size())), fake.files.seeks);
 }
 
 TEST(DoLoop, GlobalLabelInsideTheBlockIsRedefinedOnTheSecondPass) {

@@ -385,4 +385,40 @@ TEST(DosTextReader, GoingBackReadsTheSameLinesFromMemoryOrFromTheFile) {
   }
 }
 
+// A reader suspended while it holds text (its file closed) goes on after
+// resume with the file opened again: the text held is read again from
+// memory, and what comes after the text read ahead from the new file, from
+// the first byte the old one had not given.
+TEST(DosTextReader, SuspendedReaderGoesOnWithTheFileOpenedAgain) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int i = 0; text.size() < 300000; ++i) {
+    lines.push_back(std::string(size_t(i % 70), 'x') + std::to_string(i));
+    text += lines.back() + (i % 3 ? "\r\n" : "\n");
+  }
+  for (const size_t mark : {size_t(10), lines.size() - 5}) {
+    SCOPED_TRACE(mark);
+    int seeks = 0;
+    platform::DosTextReader reader(std::make_unique<CountingFile>(text, seeks));
+    std::string_view line;
+    for (size_t i = 0; i < mark; ++i) ASSERT_TRUE(reader.nextLine(line));
+    const int64_t held = reader.tell();
+    reader.hold(held);
+    for (size_t i = mark; i < mark + 3; ++i) ASSERT_TRUE(reader.nextLine(line));
+    const int64_t position = reader.tell();
+    reader.suspend();
+    ASSERT_TRUE(reader.resume(std::make_unique<CountingFile>(text, seeks)));
+    ASSERT_TRUE(reader.seek(held));
+    EXPECT_LE(seeks, 1);
+    for (size_t i = mark; i < lines.size(); ++i) {
+      ASSERT_TRUE(reader.nextLine(line)) << i;
+      ASSERT_EQ(lines[i], line);
+    }
+    EXPECT_FALSE(reader.nextLine(line));
+    ASSERT_TRUE(reader.seek(position));
+    ASSERT_TRUE(reader.nextLine(line));
+    EXPECT_EQ(lines[mark + 3], line);
+  }
+}
+
 }  // namespace

@@ -40,7 +40,7 @@ class FakeFileSystem : public platform::FileSystem {
     if (common::isNullDevice(name)) return std::make_unique<Input>(std::string());
     const std::string* key = lookup(name);
     if (!key) return nullptr;
-    return std::make_unique<Input>(files.at(*key));
+    return std::make_unique<Input>(files.at(*key), &seeks);
   }
 
   std::unique_ptr<platform::OutputFile> create(const std::string& name) override {
@@ -71,11 +71,12 @@ class FakeFileSystem : public platform::FileSystem {
   }
 
   std::set<std::string> unwritable;  // names whose create() fails
+  std::vector<int64_t> seeks;         // the offsets files read were moved to
 
  private:
   class Input : public platform::InputFile {
    public:
-    explicit Input(std::string data) : data_(std::move(data)) {}
+    explicit Input(std::string data, std::vector<int64_t>* seeks = nullptr) : data_(std::move(data)), seeks_(seeks) {}
     size_t read(void* buffer, size_t size) override {
       size_t n = pos_ < data_.size() ? std::min(size, data_.size() - pos_) : 0;
       std::memcpy(buffer, data_.data() + pos_, n);
@@ -83,6 +84,7 @@ class FakeFileSystem : public platform::FileSystem {
       return n;
     }
     bool seek(int64_t offset) override {
+      if (seeks_) seeks_->push_back(offset);
       pos_ = size_t(offset);
       return true;
     }
@@ -90,6 +92,7 @@ class FakeFileSystem : public platform::FileSystem {
    private:
     std::string data_;
     size_t pos_ = 0;
+    std::vector<int64_t>* seeks_;
   };
 
   class Output : public platform::OutputFile {
