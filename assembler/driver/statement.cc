@@ -15,12 +15,18 @@ namespace karvelo {
 
 namespace {
 
+// What an operation names among the macros; most names are told apart
+// without the call.
+[[gnu::always_inline]] inline MacroLookup macroNamed(Assembler& a, std::string_view operation, int* slot = nullptr) {
+  return surelyNoMacro(*a.state.macroTable, operation) ? MacroLookup::NotMacro : lookupMacro(a, operation, slot);
+}
+
 // A line of the definition being stored. MACRO lines nest, and the ENDM of
 // the outermost one ends the definition. The operation is stored upper-cased
 // unless it names a macro (which comes before a directive of the same name).
 [[gnu::noinline]] void storeDefinitionLine(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
-  const bool namesMacro = lookupMacro(a, st.operation) == MacroLookup::Macro;
+  const bool namesMacro = macroNamed(a, st.operation) == MacroLookup::Macro;
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   const BlockClass block = row >= 0 && !namesMacro ? directiveTable[size_t(row)].block : BlockClass::Plain;
   std::string upper;
@@ -48,7 +54,7 @@ namespace {
 // comes before a directive of the same name.
 [[gnu::noinline]] void skipLine(Assembler& a, std::string_view operation, int row) {
   AssemblerState& s = a.state;
-  const MacroLookup macro = lookupMacro(a, operation);
+  const MacroLookup macro = macroNamed(a, operation);
   if (macro == MacroLookup::Macro || (row == UNKNOWN_ROW && !mayNameBlockDirective(operation))) return;
   if (row == UNKNOWN_ROW) row = findDirective(operation);
   const BlockClass block = row >= 0 ? directiveTable[size_t(row)].block : BlockClass::Plain;
@@ -124,8 +130,7 @@ void blockLine(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
   // A macro name comes before a directive of the same name.
   int macroSlot = -1;
-  const MacroLookup macro =
-      surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
+  const MacroLookup macro = macroNamed(a, st.operation, &macroSlot);
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
 
