@@ -83,6 +83,10 @@ ROUND_TRIP = {
 
 WC = Tool("wc -l", lambda b: ["wc", "-l", "karvelo.asm"], None)
 
+# karvelo on a workload's LF form, timed again in the rounds of its CR LF form
+# (in the LF form's directory), so that the two forms are compared in turns.
+KARVELO_LF = Tool("karvelo LF", lambda b: [own(b, "karvelo"), "karvelo.asm", "karvelo.bin"], None)
+
 
 class Result:
     def __init__(self, tool):
@@ -95,6 +99,7 @@ class Result:
         self.check = ""         # text of the output column
         self.mismatch = False   # output differs where it must not
         self.data = None        # the object file's bytes
+        self.cwd = None         # where it runs, when not in the workload's directory
 
     @property
     def median(self):
@@ -268,7 +273,7 @@ def time_in_rounds(results, cwd, args):
             for r in timed[turn:] + timed[:turn]:
                 keep_busy(WARM_UP_SECONDS)
                 argv = r.tool.command(args.bin)
-                times = time_runs(argv, cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
+                times = time_runs(argv, r.cwd or cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
                 if times is None:
                     r.status, r.reason = "failed", "failed while being timed"
                     timed.remove(r)
@@ -372,8 +377,9 @@ class Section:
     """One workload in one form: its name in the table, the description and the
     results; lines_read counts the lines karvelo reads, loop passes included."""
 
-    def __init__(self, name, desc, results, lines_read=None):
+    def __init__(self, name, desc, results, lines_read=None, directory=None):
         self.name, self.desc, self.results, self.lines_read = name, desc, results, lines_read
+        self.directory = directory
 
 
 def table(sections):
@@ -441,6 +447,12 @@ def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=Non
     if w.name == "lines":
         log("   wc -l")
         results.append(measure(WC, directory, args))
+    if crlf and lf is not None and any(r.tool.name == "karvelo" and r.status == "ok"
+                                       for r in lf.results):
+        log("   karvelo on the LF form")
+        r = measure(KARVELO_LF, lf.directory, args)
+        r.cwd = lf.directory
+        results.append(r)
     log("   timing")
     time_in_rounds(results, directory, args)
     compare_objects(results)
@@ -452,6 +464,8 @@ def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=Non
     for r in results:
         if r.tool is WC and r.status == "ok":
             r.status, r.check = "reference", "%d lines" % written.lines
+        if r.tool is KARVELO_LF and r.status == "ok":
+            r.status, r.check = "reference", "the LF form, timed in these rounds"
         if r.tool.name == "karvelo" and r.status == "ok" and args.callgrind:
             log("   karvelo under callgrind")
             r.instructions = count_instructions(r.tool.command(args.bin), directory,
@@ -469,7 +483,7 @@ def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=Non
     desc += ", %d bytes of code" % program.size()
     if crlf:
         desc += "; CR LF line ends"
-    return Section(name, desc, results, written.lines_read)
+    return Section(name, desc, results, written.lines_read, directory)
 
 
 def measure_tools(tools, directory, args, unsupported=None):
@@ -530,7 +544,7 @@ def goals(sections):
         if k is None:
             continue
         peers = [r for r in sec.results if r.status == "ok" and r.median and
-                 r.tool.name != "karvelo" and r.tool is not WC]
+                 r.tool.name != "karvelo" and r.tool not in (WC, KARVELO_LF)]
         if peers:
             fastest = min(peers, key=lambda r: r.median)
             ratio = fastest.median / k.median
@@ -542,8 +556,9 @@ def goals(sections):
             memory.append("%-18s %6.2f MB against %6.2f MB  %-7s %s" % (
                 sec.name, k.peak_kb / 1024, least.peak_kb / 1024, least.tool.name,
                 verdict(k.peak_kb <= least.peak_kb)))
+        # (The LF form timed in the same rounds when it was; else its own section's.)
         lf = by_name.get(sec.name[:-len("-crlf")]) if sec.name.endswith("-crlf") else None
-        k_lf = timed(lf, "karvelo") if lf else None
+        k_lf = timed(sec, KARVELO_LF.name) or (timed(lf, "karvelo") if lf else None)
         if k_lf:
             ratio = k.median / k_lf.median
             crlf.append("%-18s %6.2fx  %s" % (sec.name, ratio, verdict(ratio <= 1.15)))
