@@ -88,6 +88,8 @@ void DosTextReader::fill() {
   std::memmove(first + 1 + GAP, first + 1, size_t(end - first - 1));
   end += GAP;
   std::memset(end, 0, 16);
+  // (Room for one carriage return in every sixteen bytes, as in most texts.)
+  dropped_.reserve(dropped_.size() + size_t(end - first) / 16 + 1);
   dropped_.push_back(uint32_t(start + size_t(first - read)));
   const char* in = first + 1 + GAP;
   char* out = first;

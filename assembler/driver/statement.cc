@@ -16,9 +16,9 @@ namespace karvelo {
 namespace {
 
 // What an operation names among the macros; most names are told apart
-// without the call.
-[[gnu::always_inline]] inline MacroLookup macroNamed(Assembler& a, std::string_view operation, int* slot = nullptr) {
-  return surelyNoMacro(*a.state.macroTable, operation) ? MacroLookup::NotMacro : lookupMacro(a, operation, slot);
+// without the call (dispatchStatement looks so too, and takes the slot).
+[[gnu::always_inline]] inline MacroLookup macroNamed(Assembler& a, std::string_view operation) {
+  return surelyNoMacro(*a.state.macroTable, operation) ? MacroLookup::NotMacro : lookupMacro(a, operation);
 }
 
 // A line of the definition being stored. MACRO lines nest, and the ENDM of
@@ -130,7 +130,8 @@ void blockLine(Assembler& a, const StatementView& st, int row) {
   AssemblerState& s = a.state;
   // A macro name comes before a directive of the same name.
   int macroSlot = -1;
-  const MacroLookup macro = macroNamed(a, st.operation, &macroSlot);
+  const MacroLookup macro =
+      surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
   if (row == UNKNOWN_ROW) row = findDirective(st.operation);
   const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
 
