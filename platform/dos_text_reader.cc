@@ -13,6 +13,12 @@ constexpr size_t BUFFER_SIZE = size_t(1) << 16;
 // goes back to the file.
 constexpr size_t HOLD_LIMIT = size_t(1) << 22;
 
+// The carriage returns of the sixteen bytes at p that are left out of the
+// text: those not right before a line feed (p[16] must be readable too).
+uint32_t leftOut(const char* p) {
+  return common::Bytes16(p).equalAny({'\r'}) & ~common::Bytes16(p + 1).equalAny({'\n'});
+}
+
 }  // namespace
 
 DosTextReader::DosTextReader(std::unique_ptr<InputFile> file)
@@ -65,38 +71,47 @@ void DosTextReader::fill() {
     return;
   }
   // The bytes read are made text where they lie: a Ctrl-Z ends the text,
-  // carriage returns are left out (and noted with their offsets from base_:
-  // the offset of the first byte read counts every character before it and
-  // every carriage return left out).
+  // and carriage returns are left out (and noted with their offsets from
+  // base_: the offset of the first byte read counts every character before
+  // it and every carriage return left out), but for one right before a line
+  // feed read with it, which stays where it is for the line to end before
+  // it (see lineLength). Zeros after the bytes are no line feed.
   const size_t start = len_ + dropped_.size();
   char* end = read + got;
   if (void* ctrlZ = std::memchr(read, 26, got)) {
     end = static_cast<char*>(ctrlZ);
     ended_ = true;
   }
-  char* const first = static_cast<char*>(std::memchr(read, '\r', size_t(end - read)));
-  if (!first) {
-    // (Most texts hold none.)
+  // (Most texts hold no carriage return, or one only before each line feed.)
+  const char* const cr = static_cast<const char*>(std::memchr(read, '\r', size_t(end - read)));
+  char* first = end;
+  if (cr) {
+    std::memset(end, 0, 17);
+    for (const char* p = cr; p < end; p += 16) {
+      if (const uint32_t out = leftOut(p)) {
+        first = read + (p - read) + std::countr_zero(out);
+        break;
+      }
+    }
+  }
+  if (first >= end) {
     len_ = size_t(end - text);
     return;
   }
-  // The bytes after the first carriage return move up GAP bytes, then back
-  // down without the carriage returns sixteen bytes at a time: a block
-  // written so never reaches a byte not read yet. Zeros after the bytes hold
-  // no carriage return.
+  // The bytes after the first one left out move up GAP bytes, then back down
+  // without those left out sixteen bytes at a time: a block written so never
+  // reaches a byte not read yet.
   constexpr size_t GAP = 15;
   std::memmove(first + 1 + GAP, first + 1, size_t(end - first - 1));
   end += GAP;
-  std::memset(end, 0, 16);
-  // (Room for one carriage return in every sixteen bytes, as in most texts.)
-  dropped_.reserve(dropped_.size() + size_t(end - first) / 16 + 1);
+  std::memset(end, 0, 17);
   dropped_.push_back(uint32_t(start + size_t(first - read)));
   const char* in = first + 1 + GAP;
   char* out = first;
   while (in < end) {
     const common::Bytes16 block(in);
     block.store(out);
-    const uint32_t crs = block.equalAny({'\r'});
+    const uint32_t crs = leftOut(in);
     const size_t run = crs != 0 ? size_t(std::countr_zero(crs)) : 16;
     in += run;
     out += run;
@@ -143,7 +158,7 @@ bool DosTextReader::lineAtEnd(std::string_view& line, bool* fed) {
     const size_t size = len_ - pos_;
     const size_t feed = searched + common::findFirstOf(start + searched, size - searched, '\n');
     if (feed < size) {
-      line = std::string_view(start, feed);
+      line = std::string_view(start, lineLength(start, feed));
       pos_ += feed + 1;
       if (fed) *fed = true;
       return true;
@@ -160,7 +175,7 @@ bool DosTextReader::getLine(std::string& line) {
   const std::string_view text = window();
   const size_t feed = common::findFirstOf(text.data(), text.size(), '\n');
   bool fed = true;
-  std::string_view view(text.data(), feed);
+  std::string_view view(text.data(), lineLength(text.data(), feed));
   if (feed < text.size()) {
     pos_ += feed + 1;
   } else {

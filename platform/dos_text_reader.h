@@ -25,20 +25,29 @@ class DosTextReader {
 
   // The next character (0 to 255), or END at the end of the file.
   int get() {
-    if (pos_ == len_ && !more()) return END;
-    return static_cast<unsigned char>(buffer_[pos_++]);
+    for (;;) {
+      if (pos_ == len_ && !more()) return END;
+      const unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
+      if (c != '\r') return c;
+    }
   }
 
-  // The text read ahead and not taken yet, as DOS text mode gives it: no
-  // carriage returns, nothing from a Ctrl-Z on. Valid until the next read,
-  // more, seek or hold; empty once everything is taken (more may then read
-  // further).
+  // The text read ahead and not taken yet, as DOS text mode gives it,
+  // nothing from a Ctrl-Z on, and no carriage return but for some right
+  // before a line feed, which are no part of the line they end (see
+  // lineLength). Valid until the next read, more, seek or hold; empty once
+  // everything is taken (more may then read further).
   [[nodiscard]] std::string_view window() const { return std::string_view(buffer_.get() + pos_, len_ - pos_); }
   // Takes the first n characters of the window.
   void take(size_t n) { pos_ += n; }
   // Reads further into the window, which keeps what it holds; false at the
   // end of the text.
   bool more();
+
+  // The length of the line of text whose line feed is at feed.
+  [[nodiscard]] static size_t lineLength(const char* text, size_t feed) {
+    return feed != 0 && text[feed - 1] == '\r' ? feed - 1 : feed;
+  }
 
   // The characters up to the next line feed (the line feed not part of it)
   // as line, valid as the window is; false at the end of the text. A last
@@ -47,7 +56,7 @@ class DosTextReader {
     const std::string_view text = window();
     const size_t feed = common::findFirstOf(text.data(), text.size(), '\n');
     if (feed == text.size()) return lineAtEnd(line);
-    line = std::string_view(text.data(), feed);
+    line = std::string_view(text.data(), lineLength(text.data(), feed));
     pos_ += feed + 1;
     return true;
   }

@@ -101,7 +101,8 @@ void readSourceLine(Assembler& a, bool passEmpty) {
     }
     if (feed == text.size() || text[feed] != '\n') break;
     file->take(feed + 1);
-    const std::string_view kept(text.data(), allComment(std::string_view(text.data(), cut)) ? 0 : cut);
+    const size_t length = cut == feed ? platform::DosTextReader::lineLength(text.data(), feed) : cut;
+    const std::string_view kept(text.data(), allComment(std::string_view(text.data(), length)) ? 0 : length);
     if (!passEmpty || !kept.empty()) {
       s.sourceLine = kept;
       s.lineInSource = true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -281,6 +282,58 @@ TEST(DosTextReader, LinesAcrossBufferEndsWithCarriageReturnsAndCtrlZ) {
   EXPECT_EQ("b", line);
   EXPECT_FALSE(z.getLine(line));
   EXPECT_EQ("", line);
+}
+
+// Random texts of a few characters, carriage returns alone, in runs and
+// before line feeds among them (some right at the ends of the reader's
+// reads): the lines are the text's lines without any carriage return, each
+// one's position is its byte offset in the file (or that of a character
+// after carriage returns it starts with), and seek goes back there.
+TEST(DosTextReader, EveryCarriageReturnIsLeftOutWhereverItStands) {
+  std::mt19937 random(6502);
+  const char alphabet[] = {'a', 'b', '\r', '\r', '\n', ';'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text(size_t(random() % 9000), 'a');
+    for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    // (The first read takes 4096 bytes, the next 8192.)
+    for (const size_t at : {size_t(4095), size_t(12287)}) {
+      if (round % 3 == 0 && at + 1 < text.size()) text.replace(at, 2, "\r\n");
+    }
+    std::vector<std::string> lines;
+    std::vector<int64_t> starts{0};
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        lines.push_back(line);
+        line.clear();
+        starts.push_back(int64_t(i + 1));
+      } else if (text[i] != '\r') {
+        line += text[i];
+      }
+    }
+    if (!line.empty()) lines.push_back(line);
+    testing_support::FakeFileSystem files;
+    files.files["a.txt"] = text;
+    platform::DosTextReader reader(files.openRead("a.txt"));
+    reader.hold(0);
+    std::string_view got;
+    std::vector<int64_t> told;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      told.push_back(reader.tell());
+      int64_t first = starts[k];
+      while (size_t(first) < text.size() && text[size_t(first)] == '\r') ++first;
+      ASSERT_TRUE(told[k] >= starts[k] && told[k] <= first) << "round " << round << ", line " << k;
+      ASSERT_TRUE(reader.nextLine(got));
+      ASSERT_EQ(lines[k], got) << "round " << round << ", line " << k;
+    }
+    ASSERT_FALSE(reader.nextLine(got));
+    const size_t back = lines.empty() ? 0 : size_t(random() % lines.size());
+    ASSERT_TRUE(reader.seek(told.empty() ? 0 : told[back]));
+    for (size_t k = back; k < lines.size(); ++k) {
+      ASSERT_TRUE(reader.nextLine(got));
+      ASSERT_EQ(lines[k], got) << "round " << round << ", again from line " << back;
+    }
+  }
 }
 
 TEST(DosTextReader, GetLineAfterSeekAndAfterSingleCharacters) {
