@@ -3,7 +3,11 @@
 // first blank or tab, then the operation, then the operand with trailing
 // blanks and tabs cut.
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
+
+#include "common/byte_scan.h"
 
 namespace karvelo {
 
@@ -14,8 +18,35 @@ struct StatementView {
   std::string_view operand;
 };
 
-// Splits line into its fields.
-[[nodiscard]] StatementView splitLine(std::string_view line);
+// The fields of the n characters at p, found a run at a time.
+[[nodiscard]] StatementView splitByRuns(const char* p, size_t n);
+
+// Splits line into its fields. (Inline: every statement is split.)
+[[nodiscard, gnu::always_inline]] inline StatementView splitLine(std::string_view line) {
+  const char* p = line.data();
+  const size_t n = line.size();
+  if (n >= 64) return splitByRuns(p, n);
+  // Most lines are short: the fields are found from the bits of the blanks
+  // and the non-blanks (bit n is set in both, so that every search ends
+  // there at the latest). The label ends at the first blank; the operation
+  // starts at the first non-blank from there and ends at the first blank
+  // from there; the operand starts at the first non-blank from there and
+  // ends with the last non-blank.
+  // (Bit 63 is set in both as well, which the compiler takes for proof that
+  // the searches find a bit.)
+  const uint64_t end = uint64_t(1) << n | uint64_t(1) << 63;
+  const uint64_t blanks = common::maskOf(p, n, ' ', '\t') | end;
+  const uint64_t nonBlanks = (~blanks & ((uint64_t(1) << n) - 1)) | end;
+  const size_t labelEnd = size_t(std::countr_zero(blanks));
+  const size_t operationStart = size_t(std::countr_zero(nonBlanks & (~uint64_t(0) << labelEnd)));
+  const size_t operationEnd = size_t(std::countr_zero(blanks & (~uint64_t(0) << operationStart)));
+  const size_t operandStart = size_t(std::countr_zero(nonBlanks & (~uint64_t(0) << operationEnd)));
+  const size_t lastNonBlank = size_t(63 - std::countl_zero((nonBlanks ^ end) << 1 | 1));
+  const size_t operandEnd = lastNonBlank > operandStart ? lastNonBlank : operandStart;
+  return StatementView{std::string_view(p, labelEnd), std::string_view(p + operationStart, operationEnd - operationStart),
+                       std::string_view(p + operandStart, operandEnd - operandStart)};
+}
+
 // The operation of line alone, as splitLine finds it: cheaper where the
 // other fields do not matter (a line of a false branch).
 [[nodiscard]] std::string_view operationOf(std::string_view line);
