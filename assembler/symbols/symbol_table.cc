@@ -170,6 +170,7 @@ void SymbolTable::grow() {
   const size_t size = index_.empty() ? INDEX_FIRST : std::max(INDEX_START, index_.size() * 2);
   std::vector<uint64_t> old(size, 0);
   old.swap(index_);
+  growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
   const size_t mask = size - 1;
   // (The entries carry their hashes: the records need not be looked at.)
   for (const uint64_t entry : old) {
@@ -181,11 +182,7 @@ void SymbolTable::grow() {
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
-  if (int32_t* last = lastFoundIf(name)) {
-    inserted = false;
-    return last;
-  }
-  if ((count_ + 1) * 4 > index_.size() * 3 || (index_.size() < INDEX_START && count_ >= INDEX_FIRST / 8)) grow();
+  if (count_ >= growAt_) grow();
   uint32_t hash = indexHash(name);
   size_t slot = slotFor(name, hash);
   inserted = index_[slot] == 0;
@@ -209,6 +206,7 @@ void SymbolTable::clear() {
     if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
       index_.assign(INDEX_START, 0);
+      growAt_ = INDEX_START / 4 * 3;
     } else {
       size_t mask = index_.size() - 1;
       for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {

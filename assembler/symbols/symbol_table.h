@@ -155,6 +155,8 @@ class SymbolTable {
   // The record find found last (offset + 1, 0 for none): "X = X+1" looks
   // the same name up twice in a row.
   uint32_t lastFound_ = 0;
+  // The number of labels at which the index grows.
+  uint32_t growAt_ = 0;
 };
 
 // A new, empty table; what names the table for the out-of-memory message.
