@@ -105,8 +105,8 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
   slot.name.assign(name);
   if (!slot.name.empty()) {
     ++table.usedSlots;
-    size_t bit = macroFilterBit(name);
-    table.nameFilter[bit / 64] |= uint64_t(1) << (bit % 64);
+    const auto [word, bit] = macroFilterPlace(name);
+    table.nameFilter[word] |= uint64_t(1) << bit;
   }
   table.currentSlot = int16_t(probe.slot);
   table.hasLastLine = false;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assembler/core/assembler_state.h"
@@ -86,10 +87,11 @@ class MacroTable {
   int lastFound = -1;
   std::unique_ptr<MacroArguments> argumentStack;
   std::unique_ptr<MacroCall> callStack;
-  // Names that may be macros: a bit per name hash, set for every name ever
-  // defined. A name whose bit is clear needs no probe while the table has
-  // too few names to be full along any probe sequence.
-  std::array<uint64_t, 16> nameFilter{};
+  // Names that may be macros: a bit per first character and length (see
+  // macroFilterPlace), set for every name ever defined. A name whose bit is
+  // clear needs no probe while the table has too few names to be full along
+  // any probe sequence.
+  std::array<uint64_t, 64> nameFilter{};
   // Records of finished calls, kept for the next calls so that a macro
   // called thousands of times does not allocate and free them each time.
   std::vector<std::unique_ptr<MacroArguments>> spareArguments;
@@ -114,12 +116,11 @@ struct MacroProbe {
 // A macro's slot is stored in slot when one is given.
 enum class MacroLookup { Macro, NotMacro, TableFull };
 [[nodiscard]] MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot = nullptr);
-// The bit of nameFilter for a name: from its length and its first and last
-// characters, case folded.
-[[nodiscard]] inline size_t macroFilterBit(std::string_view name) {
-  uint32_t key = uint32_t(common::foldAscii(name.front())) | uint32_t(common::foldAscii(name.back())) << 8 |
-                 uint32_t(name.size()) << 16;
-  return (key * 0x9E3779B1u) >> 22;
+// The word of nameFilter for a name that is not empty, from its first
+// character (bit 5 set, which folds the case of a letter), and the bit there,
+// from its length.
+[[nodiscard]] inline std::pair<size_t, size_t> macroFilterPlace(std::string_view name) {
+  return {(uint8_t(name.front()) | 0x20u) % 64, name.size() % 64};
 }
 // True when name is certainly not a macro and looking it up would report
 // nothing; false when only lookupMacro can tell.
@@ -130,8 +131,8 @@ enum class MacroLookup { Macro, NotMacro, TableFull };
   if (name.empty() || table.usedSlots == 0) return true;
   // With fewer names than a probe sequence visits slots, every sequence
   // meets a free slot, so the table cannot be full for this name.
-  const size_t bit = macroFilterBit(name);
-  return table.usedSlots < MACRO_PROBES && !((table.nameFilter[bit / 64] >> (bit % 64)) & 1);
+  const auto [word, bit] = macroFilterPlace(name);
+  return table.usedSlots < MACRO_PROBES && !((table.nameFilter[word] >> bit) & 1);
 }
 // Appends the argument references of line from index from on to references.
 void noteReferences(std::string_view line, size_t from, std::vector<ArgumentReference>& references);
