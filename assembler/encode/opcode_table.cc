@@ -312,9 +312,11 @@ int findInstruction(const std::array<int16_t, 27>& index, std::string_view mnemo
     return key.find(index);
   }
   // A mnemonic of three characters with a known suffix is found alone, and
-  // the row with the suffix from its table.
-  const uint64_t key = uint64_t(common::foldAscii(mnemonic[0])) << 56 |
-                       uint64_t(common::foldAscii(mnemonic[1])) << 48 | uint64_t(common::foldAscii(mnemonic[2])) << 40;
+  // the row with the suffix from its table. (Clearing bit 5 of a character
+  // makes it a given capital letter only when it is that letter in either
+  // case, and the names of three characters are all letters.)
+  const uint64_t key = uint64_t(uint8_t(mnemonic[0]) & 0xDF) << 56 | uint64_t(uint8_t(mnemonic[1]) & 0xDF) << 48 |
+                       uint64_t(uint8_t(mnemonic[2]) & 0xDF) << 40;
   for (size_t s = opcodeSlot(key); OPCODE_SLOT_ROWS[s] >= 0; s = (s + 1) % OPCODE_SLOTS) {
     const size_t row = size_t(OPCODE_SLOT_ROWS[s]);
     if (PACKED_NAMES[row] == key) return MODE_ROWS[row][mode];
