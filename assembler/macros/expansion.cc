@@ -55,21 +55,19 @@ std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
 }
 
 // Empties a finished record. The operand text keeps its room unless that
-// grew large.
+// grew large. (Values and places count only as far as count and textKnown
+// say; callMacro sets every field of a call's record.)
 void resetRecord(MacroArguments& arguments) {
   arguments.count = 0;
   arguments.operandText.clear();
   if (arguments.operandText.capacity() > 256) arguments.operandText = std::string();
-  arguments.values.fill(0);
   arguments.textKnown = 0;
-  arguments.textStart.fill(0);
-  arguments.textLength.fill(0);
   arguments.next.reset();
 }
-void resetRecord(MacroCall& call) { call = MacroCall(); }
+void resetRecord(MacroCall& /*call*/) {}
 // (A table keeps its room, as it shrinks when it had grown large.)
 void resetRecord(SymbolTable& table) {
-  table.clear();
+  if (!table.empty() || !table.pendingRefs.empty()) table.clear();
   table.charged = 0;
 }
 
@@ -128,7 +126,6 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   if (a.observer) a.observer->macroCalled(name, s.sourceName, s.lineNumber, columnIn(currentLine(s), name));
 
   std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
-  arguments->operandText.clear();
   arguments->operandText.append(operand);
   chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
   // Every comma cuts, brackets and quotes or not; a piece that is no valid
@@ -229,7 +226,7 @@ void endMacroCall(Assembler& a) {
     reportError(a, SYSTEM_ERROR);
     return;
   }
-  if (s.localSymbols) resolveForwardRefs(a, *s.localSymbols);
+  if (s.localSymbols && !s.localSymbols->pendingRefs.empty()) resolveForwardRefs(a, *s.localSymbols);
   if (s.localSymbols) releaseMemory(a, s.localSymbols->charged);
   keepSpare(table.spareLocals, std::move(s.localSymbols));
 
