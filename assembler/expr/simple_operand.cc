@@ -94,9 +94,7 @@ struct Reader {
     return p;
   }
 
-  // expression: relational { ("&" | "|" | "~") relational }, the whole
-  // text's inline and one in parentheses not.
-  [[gnu::noinline]] Read nested(const unsigned char* p) { return expression(p); }
+  // expression: relational { ("&" | "|" | "~") relational }.
   [[gnu::always_inline]] Read expression(const unsigned char* p) {
     Read r = relational(p);
     while (r.next && LEVELS[at(r.next)] == 1) {
@@ -164,7 +162,8 @@ struct Reader {
     }
   }
 
-  // The rest of primary.
+  // The rest of primary (and the call that a text in parentheses is read
+  // in).
   [[gnu::noinline]] Read otherPrimary(const unsigned char* p) {
     switch (TERM_KINDS[at(p)]) {
       case BINARY_TERM: return number(skipBlanks(p + 1), 2);
@@ -175,7 +174,7 @@ struct Reader {
       case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
       case OPEN_TERM: {
         if (++depth > MAX_DEPTH) return Read{};
-        const Read r = nested(skipBlanks(p + 1));
+        const Read r = expression(skipBlanks(p + 1));
         --depth;
         return r.next && at(r.next) == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
       }
