@@ -1,5 +1,8 @@
 #include "assembler/driver/directive_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "assembler/directives/conditionals.h"
 #include "assembler/directives/console.h"
 #include "assembler/directives/data.h"
@@ -146,26 +149,7 @@ constexpr bool namesFit() {
   return true;
 }
 
-static_assert(sortedByName(), "the directive lookup needs the rows in byte order");
-
-// The rows whose names begin with each character: first row and one past the
-// last (equal when there are none), so that a search looks at those alone.
-struct RowRange {
-  uint8_t first = 0;
-  uint8_t end = 0;
-};
-
-constexpr std::array<RowRange, 256> buildRanges() {
-  std::array<RowRange, 256> ranges{};
-  for (size_t i = rows.size(); i-- > 0;) {
-    RowRange& r = ranges[static_cast<unsigned char>(rows[i].name[0])];
-    if (r.end == 0) r.end = uint8_t(i + 1);
-    r.first = uint8_t(i);
-  }
-  return ranges;
-}
-
-constexpr std::array<RowRange, 256> RANGES = buildRanges();
+static_assert(sortedByName(), "the directive rows are kept in byte order");
 static_assert(namesFit(), "directive names hold 1 to 9 characters");
 
 }  // namespace
@@ -179,59 +163,68 @@ int lookupDirective(std::string& operation) {
 
 namespace {
 
-// A name of up to nine characters as two numbers whose order is the names'
-// byte order: the first eight characters, the first in the highest byte,
-// and the ninth; zeros after the end.
-struct PackedName {
-  uint64_t first8 = 0;
-  uint8_t ninth = 0;
-  constexpr bool operator==(const PackedName&) const = default;
-  constexpr bool operator<(const PackedName& other) const {
-    return first8 != other.first8 ? first8 < other.first8 : ninth < other.ninth;
+// The first eight bytes of an operation of n (1 to 9) bytes as they are,
+// the first in the lowest byte, zeros after the end.
+[[gnu::always_inline]] inline uint64_t firstEight(const char* p, size_t n) {
+  uint64_t x;
+  if (n >= 8) {
+    std::memcpy(&x, p, 8);
+  } else if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    x = low | uint64_t(high) << (8 * (n - 4));
+  } else {
+    x = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << (8 * (n / 2)) | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
   }
+  return x;
+}
+
+// A directive's name packed as firstEight packs an operation, its ninth
+// character (or zero), and bit 5 of each byte that holds a letter: an
+// operation names the directive when it differs from the name in those bits
+// alone.
+struct DirectiveKey {
+  uint64_t first8 = 0;
+  uint64_t letters = 0;
+  uint8_t ninth = 0;
 };
 
-constexpr PackedName packDirective(const char* name) {
-  PackedName packed;
-  for (size_t i = 0; i < 9 && name[i] != '\0'; ++i) {
-    if (i < 8) {
-      packed.first8 |= uint64_t(uint8_t(name[i])) << (56 - 8 * i);
-    } else {
-      packed.ninth = uint8_t(name[i]);
+constexpr std::array<DirectiveKey, DIRECTIVE_COUNT> buildDirectiveKeys() {
+  std::array<DirectiveKey, DIRECTIVE_COUNT> keys{};
+  for (size_t row = 0; row < DIRECTIVE_COUNT; ++row) {
+    const char* name = rows[row].name;
+    size_t i = 0;
+    for (; i < 8 && name[i] != '\0'; ++i) {
+      keys[row].first8 |= uint64_t(uint8_t(name[i])) << (8 * i);
+      if (name[i] >= 'A' && name[i] <= 'Z') keys[row].letters |= uint64_t(0x20) << (8 * i);
     }
+    if (i == 8) keys[row].ninth = uint8_t(name[8]);
   }
-  return packed;
+  return keys;
 }
 
-constexpr std::array<PackedName, DIRECTIVE_COUNT> buildPackedDirectives() {
-  std::array<PackedName, DIRECTIVE_COUNT> packed{};
-  for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) packed[i] = packDirective(rows[i].name);
-  return packed;
+constexpr std::array<DirectiveKey, DIRECTIVE_COUNT> DIRECTIVE_KEYS = buildDirectiveKeys();
+
+// The rows by name in an open-addressed table (-1 free); the slot does not
+// depend on the case of the letters.
+constexpr size_t DIRECTIVE_SLOTS = 256;
+constexpr size_t directiveSlot(uint64_t first8) {
+  return size_t(((first8 | 0x2020202020202020ull) * 0x9E3779B97F4A7C15ull) >> 56);
 }
 
-constexpr std::array<PackedName, DIRECTIVE_COUNT> PACKED_DIRECTIVES = buildPackedDirectives();
-
-constexpr bool packedInOrder() {
-  for (size_t i = 1; i < DIRECTIVE_COUNT; ++i) {
-    if (!(PACKED_DIRECTIVES[i - 1] < PACKED_DIRECTIVES[i])) return false;
+constexpr std::array<int8_t, DIRECTIVE_SLOTS> buildDirectiveSlots() {
+  std::array<int8_t, DIRECTIVE_SLOTS> slots{};
+  for (int8_t& slot : slots) slot = -1;
+  for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
+    size_t s = directiveSlot(DIRECTIVE_KEYS[i].first8);
+    while (slots[s] >= 0) s = (s + 1) % DIRECTIVE_SLOTS;
+    slots[s] = int8_t(i);
   }
-  return true;
-}
-static_assert(packedInOrder(), "packed names keep the rows' byte order");
-
-// For each first character, a bit for each length of the names that begin
-// with it.
-constexpr std::array<uint16_t, 256> buildNameLengths() {
-  std::array<uint16_t, 256> lengths{};
-  for (const DirectiveEntry& row : rows) {
-    size_t length = 0;
-    while (row.name[length] != '\0') ++length;
-    lengths[static_cast<unsigned char>(row.name[0])] |= uint16_t(1u << length);
-  }
-  return lengths;
+  return slots;
 }
 
-constexpr std::array<uint16_t, 256> NAME_LENGTHS = buildNameLengths();
+constexpr std::array<int8_t, DIRECTIVE_SLOTS> DIRECTIVE_SLOT_ROWS = buildDirectiveSlots();
 
 // For each first character, a bit for each length from that of a name of a
 // block directive that begins with it up to nine: an operation no longer
@@ -248,50 +241,30 @@ constexpr std::array<uint16_t, 256> buildBlockNameLengths() {
 
 constexpr std::array<uint16_t, 256> BLOCK_NAME_LENGTHS = buildBlockNameLengths();
 
-// The row of "=", the directive of most assignment lines.
-constexpr int equalsRow() {
-  for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
-    if (rows[i].name[0] == '=' && rows[i].name[1] == '\0') return int(i);
-  }
-  return -1;
+static_assert(rows[EQUALS_ROW].name[0] == '=' && rows[EQUALS_ROW].name[1] == '\0', "the row of = is known");
+
+constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
+
+// The row of operation up to its first zero byte.
+[[gnu::noinline]] int findCut(std::string_view operation) {
+  return findDirective(operation.substr(0, operation.find('\0')));
 }
-constexpr int EQUALS_ROW = equalsRow();
-static_assert(EQUALS_ROW >= 0, "the table has a row for =");
 
 }  // namespace
 
-int findDirective(std::string_view operation) {
-  if (operation.size() == 1 && operation[0] == '=') return EQUALS_ROW;
+int findNamedDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
-  // Upper-cased and packed; a zero byte ends the name, as it would end a
-  // zero-terminated text.
-  PackedName key;
-  size_t length = 0;
-  for (; length < operation.size() && operation[length] != '\0'; ++length) {
-    uint8_t c = common::foldAscii(operation[length]);
-    if (length < 8) {
-      key.first8 |= uint64_t(c) << (56 - 8 * length);
-    } else {
-      key.ninth = c;
-    }
+  const uint64_t first8 = firstEight(operation.data(), operation.size());
+  const uint8_t ninth = operation.size() == 9 ? common::foldAscii(operation[8]) : 0;
+  for (size_t s = directiveSlot(first8); DIRECTIVE_SLOT_ROWS[s] >= 0; s = (s + 1) % DIRECTIVE_SLOTS) {
+    const DirectiveKey& row = DIRECTIVE_KEYS[size_t(DIRECTIVE_SLOT_ROWS[s])];
+    if ((first8 | row.letters) == (row.first8 | row.letters) && ninth == row.ninth) return DIRECTIVE_SLOT_ROWS[s];
   }
-  const uint8_t first = uint8_t(key.first8 >> 56);
-  // Most operations are mnemonics: no directive has their first letter and
-  // length.
-  if (!((NAME_LENGTHS[first] >> length) & 1u)) return -1;
-  const RowRange& range = RANGES[first];
-  int low = range.first, high = int(range.end) - 1;
-  while (low <= high) {
-    int middle = (low + high) / 2;
-    const PackedName& row = PACKED_DIRECTIVES[size_t(middle)];
-    if (key == row) return middle;
-    if (key < row) {
-      high = middle - 1;
-    } else {
-      low = middle + 1;
-    }
-  }
-  return -1;
+  // A zero byte ends the name, as it would end a zero-terminated text. (A
+  // byte is marked only when it or a byte before it is zero.)
+  const size_t n = std::min<size_t>(operation.size(), 8);
+  const bool zero = ((first8 - ONES) & ~first8 & HIGH & (~uint64_t(0) >> (64 - 8 * n))) != 0;
+  return zero ? findCut(operation) : -1;
 }
 
 bool mayNameBlockDirective(std::string_view operation) {

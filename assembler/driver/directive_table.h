@@ -40,8 +40,14 @@ extern const std::array<DirectiveEntry, DIRECTIVE_COUNT> directiveTable;
 
 // Upper-cases operation in place and returns its row, or -1.
 [[nodiscard]] int lookupDirective(std::string& operation);
+// The row of "=", the directive of most assignment lines.
+inline constexpr int EQUALS_ROW = 13;
+// The row of a name other than "=" (case ignored), or -1.
+[[nodiscard]] int findNamedDirective(std::string_view operation);
 // The row of operation (case ignored), or -1; operation is left as it is.
-[[nodiscard]] int findDirective(std::string_view operation);
+[[nodiscard]] inline int findDirective(std::string_view operation) {
+  return operation.size() == 1 && operation[0] == '=' ? EQUALS_ROW : findNamedDirective(operation);
+}
 // False when operation (case ignored) is certainly no directive of a block
 // class other than Plain; true when only findDirective can tell.
 [[nodiscard]] bool mayNameBlockDirective(std::string_view operation);

@@ -64,4 +64,31 @@ TEST(DirectiveLookup, BlockPrefilterPassesEveryBlockDirective) {
   }
 }
 
+// The lookup against the rule written plainly: the operation, up to a zero
+// byte and at most nine characters long, equals a name when its letters are
+// upper-cased. The bytes include the neighbours of the names' characters in
+// bit 5 and in bit 7.
+TEST(DirectiveLookup, AgreesWithAPlainSearchOnRandomNames) {
+  std::vector<std::string> names;
+  for (const karvelo::DirectiveEntry& row : karvelo::directiveTable) names.push_back(row.name);
+  const std::string bytes = std::string("ENDIFQUORW.=\x0e\x1d\xc5\xe5\x00@`", 17);
+  std::mt19937 random(21);
+  for (int i = 0; i < 300000; ++i) {
+    std::string operation = i % 2 ? names[random() % names.size()] : "";
+    if (!operation.empty() && random() % 2) operation.resize(random() % (operation.size() + 1));
+    for (size_t extra = random() % 4; extra > 0; --extra) operation += bytes[random() % bytes.size()];
+    for (char& c : operation) {
+      if (random() % 3 == 0) c = char(c ^ (std::isalpha(static_cast<unsigned char>(c)) ? 0x20 : 0x80));
+    }
+    int expected = -1;
+    const std::string name = operation.substr(0, operation.find('\0'));
+    for (size_t row = 0; row < names.size() && operation.size() <= 9; ++row) {
+      std::string upper = name;
+      for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+      if (upper == names[row]) expected = int(row);
+    }
+    ASSERT_EQ(karvelo::findDirective(operation), expected) << operation;
+  }
+}
+
 }  // namespace
