@@ -271,11 +271,7 @@ void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t 
   chargeSymbol(a, table, name);
 }
 
-void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
-  if (int32_t* last = table.lastFoundIf(name)) {
-    *last = value;
-    return;
-  }
+void assignFurther(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
   bool inserted;
   int32_t* stored = table.findOrInsert(name, value, inserted);
   if (!inserted) {

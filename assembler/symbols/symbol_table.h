@@ -168,8 +168,16 @@ void chargeSymbols(Assembler& a, SymbolTable& table, const char* what);
 // Enters a new label; an existing one is reported as "Redefined label" and
 // keeps its value.
 void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
+// The rest of assignSymbol, for a name other than the one found last.
+void assignFurther(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
 // Like addSymbol, but an existing label simply takes the new value.
-void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
+inline void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+  if (int32_t* last = table.lastFoundIf(name)) {
+    *last = value;  // "X = X+1" finds X last
+  } else {
+    assignFurther(a, table, name, value);
+  }
+}
 // Frees every label and pending reference (without resolving anything).
 void clearSymbols(Assembler& a, SymbolTable& table);
 // clearSymbols, then frees the table itself.
