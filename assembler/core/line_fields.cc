@@ -1,12 +1,20 @@
 #include "assembler/core/line_fields.h"
 
+#include <array>
+
 #include "common/byte_scan.h"
 
 namespace karvelo {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// (A table: a line of a false branch is read a character at a time.)
+constexpr std::array<bool, 256> BLANKS = [] {
+  std::array<bool, 256> blanks{};
+  blanks[' '] = blanks['\t'] = true;
+  return blanks;
+}();
+bool isBlank(char c) { return BLANKS[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
