@@ -111,21 +111,16 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
 
 void emitInstruction(Assembler& a, int row, int32_t value) {
   const OpcodeEntry& entry = opcodeTable[size_t(row)];
+  int32_t operand = value;
   switch (entry.operandSize) {
     case 0:
       if (value != NO_OPERAND) wrongSize(a, value, entry);
-      emitByte(a, entry.opcode);
       break;
     case 1:
       if (value == NO_OPERAND || value >= 256) wrongSize(a, value, entry);
-      emitByte(a, entry.opcode);
-      emitByte(a, value & 0xFF);
       break;
     case 2:
       if (value == NO_OPERAND) wrongSize(a, value, entry);
-      emitByte(a, entry.opcode);
-      emitByte(a, value & 0xFF);
-      emitByte(a, (value >> 8) & 0xFF);
       break;
     case 3: {
       int32_t target = value;
@@ -134,17 +129,16 @@ void emitInstruction(Assembler& a, int row, int32_t value) {
         target = a.state.locationCounter;  // a branch to itself
       }
       // The offset counts from the byte after the two-byte instruction.
-      const int32_t offset = int32_t(uint32_t(target) - (uint32_t(a.state.locationCounter) + 2u));
-      if (offset < -128 || offset > 127) {
-        reportError(a, BRANCH_TOO_LONG, "(%ld)", long(offset));
+      operand = int32_t(uint32_t(target) - (uint32_t(a.state.locationCounter) + 2u));
+      if (operand < -128 || operand > 127) {
+        reportError(a, BRANCH_TOO_LONG, "(%ld)", long(operand));
       }
-      emitByte(a, entry.opcode);
-      emitByte(a, offset & 0xFF);
       break;
     }
     default:
-      break;
+      return;
   }
+  emitInstructionBytes(a, entry.opcode, operand, entry.operandSize == 3 ? 1 : entry.operandSize);
 }
 
 void deferInstruction(Assembler& a, SymbolTable& table, int row, std::string_view operandText) {
@@ -159,9 +153,7 @@ void deferInstruction(Assembler& a, SymbolTable& table, int row, std::string_vie
   // the operand byte, its location the address of the opcode.
   const PatchKind kind = entry.operandSize == 1 ? PatchLow : entry.operandSize == 2 ? PatchWord : PatchBranch;
   recordForwardRef(a, table, operandText, getFillIndex(a) + 1, s.locationCounter & 0xFFFF, s.lineNumber, kind);
-  emitByte(a, entry.opcode);
-  emitByte(a, 0);
-  if (entry.operandSize == 2) emitByte(a, 0);
+  emitInstructionBytes(a, entry.opcode, 0, entry.operandSize == 2 ? 2 : 1);
 }
 
 }  // namespace karvelo

@@ -33,6 +33,22 @@ void emitByteSlow(Assembler& a, int32_t value);
     emitByteSlow(a, value);
   }
 }
+// Emits opcode and then the low operandBytes bytes (0 to 2) of operand, low
+// byte first, as emitByte would one by one.
+[[gnu::always_inline]] inline void emitInstructionBytes(Assembler& a, int32_t opcode, int32_t operand, int operandBytes) {
+  AssemblerState& s = a.state;
+  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 3) && s.outputBuffer.size() == size_t(IMAGE_SIZE)) [[likely]] {
+    uint8_t* to = s.outputBuffer.data() + s.fillIndex;
+    to[0] = uint8_t(opcode);
+    if (operandBytes > 0) to[1] = uint8_t(operand);
+    if (operandBytes > 1) to[2] = uint8_t(operand >> 8);
+    s.locationCounter = int32_t(uint32_t(s.locationCounter) + uint32_t(operandBytes + 1));
+    s.fillIndex += operandBytes + 1;
+    return;
+  }
+  emitByte(a, opcode);
+  for (int k = 0; k < operandBytes; ++k) emitByte(a, operand >> (8 * k));
+}
 // Emits count copies of the low 8 bits of value, as count emitByte calls
 // would; nothing for a count of zero or less.
 void emitFill(Assembler& a, int32_t value, int32_t count);
