@@ -50,6 +50,9 @@ void encodeInstruction(Assembler& a, std::string_view mnemonic, std::string_view
   } else if (n == 1 && common::foldAscii(operand[0]) == 'A') {
     work = {};
     suffix = "A";
+  } else if (n < 2 || (common::foldAscii(operand[n - 1]) != 'X' && common::foldAscii(operand[n - 1]) != 'Y' &&
+                        operand[n - 1] != ')')) {
+    // (Every form below ends in X, Y or a closing parenthesis.)
   } else if (n >= 5 && endsWithNoCase(operand, "),Y") && operand[0] == '(') {
     work = std::string_view(operand.data() + 1, n - 4);
     suffix = "IY";
