@@ -185,14 +185,17 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
   }
   const std::string& stored = (*call->body)[call->nextLine];
   const MacroSlot& macro = *call->macro;
-  const LineShape* shape = call->nextLine < macro.shapes.size() ? &macro.shapes[call->nextLine] : nullptr;
+  // (The macro's own lines have a shape each, which fits the line.)
+  const bool own = &macro.lines == call->body;
+  const LineShape* shape = own || call->nextLine < macro.shapes.size() ? &macro.shapes[call->nextLine] : nullptr;
   row = UNKNOWN_ROW;
   std::string& line = ownLine(s);
   // While label and operation hold no reference, only the operand changes.
-  const bool plain = s.skipDepth == 0 && shape && shape->plainHead && shape->operandStart <= stored.size();
+  const bool plain =
+      s.skipDepth == 0 && shape && shape->plainHead && (own || shape->operandStart <= stored.size());
   if (s.skipDepth > 0) {
     line = stored;
-  } else if (&macro.lines == call->body) {
+  } else if (own) {
     substituteLine(a, line, stored, macro.references.data() + shape->firstReference, shape->referenceCount);
   } else {
     // Lines of another body, laid out as the shapes of this one say.
