@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -100,8 +101,7 @@ void substituteLine(Assembler& a, std::string& line, const std::string& stored, 
                     size_t count) {
   line.clear();
   size_t copied = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const ArgumentReference& reference = references[k];
+  for (const ArgumentReference& reference : std::span(references, count)) {
     if (reference.start > copied) line.append(stored.data() + copied, reference.start - copied);
     appendReference(a, line, reference.value ? 2 : 1, reference.n);
     copied = reference.start + reference.length;
