@@ -24,8 +24,9 @@ void emitByteSlow(Assembler& a, int32_t value);
 // grow by 1 (also for a byte dropped outside the image).
 [[gnu::always_inline]] inline void emitByte(Assembler& a, int32_t value) {
   AssemblerState& s = a.state;
-  // Every position below the image's last byte is stored directly.
-  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 1) && s.outputBuffer.size() == size_t(IMAGE_SIZE)) [[likely]] {
+  // Every position below the image's last byte is stored directly. (An
+  // image once made has all its bytes, so one that is not empty is whole.)
+  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 1) && !s.outputBuffer.empty()) [[likely]] {
     s.locationCounter = int32_t(uint32_t(s.locationCounter) + 1u);
     s.outputBuffer[size_t(s.fillIndex)] = uint8_t(value);
     s.fillIndex += 1;
@@ -37,7 +38,7 @@ void emitByteSlow(Assembler& a, int32_t value);
 // byte first, as emitByte would one by one.
 [[gnu::always_inline]] inline void emitInstructionBytes(Assembler& a, int32_t opcode, int32_t operand, int operandBytes) {
   AssemblerState& s = a.state;
-  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 3) && s.outputBuffer.size() == size_t(IMAGE_SIZE)) [[likely]] {
+  if (uint32_t(s.fillIndex) < uint32_t(IMAGE_SIZE - 3) && !s.outputBuffer.empty()) [[likely]] {
     uint8_t* to = s.outputBuffer.data() + s.fillIndex;
     to[0] = uint8_t(opcode);
     if (operandBytes > 0) to[1] = uint8_t(operand);
