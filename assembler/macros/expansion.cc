@@ -21,7 +21,8 @@ namespace {
 
 constexpr size_t MAX_ARGUMENTS = 10;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// (Most characters lie above the blank, which settles them at once.)
+bool isBlank(char c) { return uint8_t(c) <= ' ' && (c == ' ' || c == '\t'); }
 
 // The part of text[first, last) without blanks and tabs at either end, as
 // the first index and the length.
