@@ -124,7 +124,7 @@ int symbolHash(std::string_view name) {
 SymbolTable::SymbolTable() = default;
 
 [[gnu::always_inline]] inline size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
-  size_t mask = index_.size() - 1;
+  const size_t mask = indexMask_;
   size_t slot = hash & mask;
   for (;;) {
     const uint64_t entry = index_[slot];
@@ -145,14 +145,14 @@ int32_t* SymbolTable::find(std::string_view name) {
   const uint32_t hash = indexHash(name);
   // Most names are found in their own slot, written as they were defined:
   // that is looked at first, without anything that would need a call.
-  const uint64_t entry = index_[hash & (index_.size() - 1)];
+  const uint64_t entry = index_[hash & indexMask_];
   if (entry == 0) return nullptr;
   if (hashOf(entry) == hash) {
     const size_t at = recordOf(entry);
     const uint32_t* record = records_.data() + at;
     if (record[LENGTH] == name.size() &&
         detail::sameBytes(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
-      lastFound_ = uint32_t(at + 1);
+      if (firstFound_ == 0) firstFound_ = uint32_t(at + 1);
       return valueAt(at);
     }
   }
@@ -162,7 +162,7 @@ int32_t* SymbolTable::find(std::string_view name) {
 int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
   const uint64_t entry = index_[slotFor(name, hash)];
   if (entry == 0) return nullptr;
-  lastFound_ = uint32_t(recordOf(entry) + 1);
+  if (firstFound_ == 0) firstFound_ = uint32_t(recordOf(entry) + 1);
   return valueAt(recordOf(entry));
 }
 
@@ -170,6 +170,7 @@ void SymbolTable::grow() {
   const size_t size = index_.empty() ? INDEX_FIRST : std::max(INDEX_START, index_.size() * 2);
   std::vector<uint64_t> old(size, 0);
   old.swap(index_);
+  indexMask_ = size - 1;
   growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
   const size_t mask = size - 1;
   // (The entries carry their hashes: the records need not be looked at.)
@@ -206,6 +207,7 @@ void SymbolTable::clear() {
     if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
       index_.assign(INDEX_START, 0);
+      indexMask_ = INDEX_START - 1;
       growAt_ = INDEX_START / 4 * 3;
     } else {
       size_t mask = index_.size() - 1;
@@ -219,7 +221,7 @@ void SymbolTable::clear() {
     }
     records_.clear();
     count_ = 0;
-    lastFound_ = 0;
+    firstFound_ = 0;
   }
   pendingRefs.clear();
 }

@@ -97,15 +97,18 @@ class SymbolTable {
   // The value stored under name; a name not in the table yet is entered with
   // value first, and inserted tells which happened.
   int32_t* findOrInsert(std::string_view name, int32_t value, bool& inserted);
-  // The value of the label find found last when that label is name, the
-  // usual case of "X = X+1"; null otherwise.
-  [[nodiscard]] int32_t* lastFoundIf(std::string_view name) {
-    if (lastFound_ == 0) return nullptr;
-    const size_t last = lastFound_ - 1;
-    if (records_[last + LENGTH] != name.size() || !detail::sameName(nameAt(last), name.data(), name.size())) {
+  // The value of the label find found first since the last call when that
+  // label is name, written alike, the usual case of "X = X+1" and of
+  // "X = (X+Y)&1"; null otherwise.
+  [[nodiscard]] int32_t* takeFirstFound(std::string_view name) {
+    const uint32_t first = firstFound_;
+    firstFound_ = 0;
+    if (first == 0) return nullptr;
+    const size_t record = first - 1;
+    if (records_[record + LENGTH] != name.size() || !detail::sameBytes(nameAt(record), name.data(), name.size())) {
       return nullptr;
     }
-    return valueAt(last);
+    return valueAt(record);
   }
   // Removes every label and every pending reference.
   void clear();
@@ -147,14 +150,15 @@ class SymbolTable {
   // (low half): a probe passes over the names of other hashes without
   // looking at their records, which a large table has to fetch from memory.
   std::vector<uint64_t> index_;
+  size_t indexMask_ = 0;  // the size of index_ less one
   [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
     return uint64_t(hash) << 32 | uint64_t(record + 1);
   }
   [[nodiscard]] static uint32_t hashOf(uint64_t entry) { return uint32_t(entry >> 32); }
   [[nodiscard]] static size_t recordOf(uint64_t entry) { return size_t(uint32_t(entry)) - 1; }
-  // The record find found last (offset + 1, 0 for none): "X = X+1" looks
-  // the same name up twice in a row.
-  uint32_t lastFound_ = 0;
+  // The record find found first since takeFirstFound (offset + 1, 0 for
+  // none): "X = X+1" looks the same name up twice in a row.
+  uint32_t firstFound_ = 0;
   // The number of labels at which the index grows.
   uint32_t growAt_ = 0;
 };
@@ -168,12 +172,12 @@ void chargeSymbols(Assembler& a, SymbolTable& table, const char* what);
 // Enters a new label; an existing one is reported as "Redefined label" and
 // keeps its value.
 void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
-// The rest of assignSymbol, for a name other than the one found last.
+// The rest of assignSymbol, for a name other than the one found first.
 void assignFurther(Assembler& a, SymbolTable& table, std::string_view name, int32_t value);
 // Like addSymbol, but an existing label simply takes the new value.
 inline void assignSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
-  if (int32_t* last = table.lastFoundIf(name)) {
-    *last = value;  // "X = X+1" finds X last
+  if (int32_t* first = table.takeFirstFound(name)) {
+    *first = value;  // "X = X+1" finds X first
   } else {
     assignFurther(a, table, name, value);
   }

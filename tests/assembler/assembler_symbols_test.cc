@@ -137,4 +137,44 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
   }
 }
 
+// An assignment takes the value of the label found first since the last one
+// when it names that label, written as it was defined; any other name, or a
+// label written otherwise, gets nothing and goes through the table.
+TEST(SymbolTable, TheFirstLabelFoundServesOnlyItsOwnName) {
+  karvelo::SymbolTable table;
+  uint32_t seed = 7;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  std::vector<std::string> names;
+  for (int32_t value = 0; value < 300; ++value) {
+    names.push_back("L" + std::to_string(value) + std::string(next() % 12, 'x'));
+    bool inserted = false;
+    table.findOrInsert(names.back(), value, inserted);
+  }
+  auto pick = [&] {
+    std::string name = next() % 5 == 0 ? "NONE" + std::to_string(next() % 9) : names[next() % names.size()];
+    if (next() % 4 == 0) name[0] = 'l';
+    return name;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string* firstFound = nullptr;
+    std::vector<std::string> probes;
+    for (size_t i = next() % 4; i > 0; --i) probes.push_back(pick());
+    for (const std::string& probe : probes) {
+      if (table.find(probe) && !firstFound) firstFound = &probe;
+    }
+    const std::string name = next() % 2 && firstFound ? *firstFound : pick();
+    int32_t* taken = table.takeFirstFound(name);
+    const bool asDefined = firstFound && common::equalsIgnoreCase(*firstFound, name) && name[0] == 'L';
+    ASSERT_EQ(taken != nullptr, asDefined) << name << " round " << round;
+    if (taken) {
+      ASSERT_EQ(taken, table.find(name)) << name;
+      ASSERT_EQ(table.takeFirstFound(name), taken) << name;
+    }
+    ASSERT_EQ(table.takeFirstFound(name), nullptr) << name;
+  }
+}
+
 }  // namespace
