@@ -16,11 +16,11 @@ namespace karvelo {
 
 // What a simple operand came to: its value, and whether it used a global or
 // a local label that is not defined (each counted as 0, as the descent
-// counts them).
+// counts them). evaluateSimpleOperand sets every member.
 struct SimpleValue {
-  int32_t value = 0;
-  bool usedGlobalForward = false;
-  bool usedLocalForward = false;
+  int32_t value;
+  bool usedGlobalForward;
+  bool usedLocalForward;
 };
 
 // True with result set when text is a simple operand whose evaluation
