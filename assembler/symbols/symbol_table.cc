@@ -39,10 +39,11 @@ constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
     uint64_t low = 0, high = 0;
     if (n >= 8) {
       low = foldLetters(load64(p));
-      // The bytes after the first eight, from a load that ends at the end.
-      if (n > 8) high = foldLetters(load64(p + n - 8) >> (8 * (16 - n))) & (~uint64_t(0) >> (8 * (16 - n)));
+      // The bytes after the first eight, from a load that ends at the end
+      // (folded before the shift, which leaves zeros above them).
+      if (n > 8) high = foldLetters(load64(p + n - 8)) >> (8 * (16 - n));
     } else if (n >= 4) {
-      low = foldLetters(load32(p) | ((load32(p + n - 4) >> (8 * (8 - n))) << 32)) & firstBytes(n);
+      low = (load32(p) | uint32_t(CASE_BITS)) | (((load32(p + n - 4) | uint32_t(CASE_BITS)) >> (8 * (8 - n))) << 32);
     } else {
       for (size_t i = 0; i < n; ++i) low |= uint64_t(uint8_t(p[i])) << (8 * i);
       low = foldLetters(low) & firstBytes(n);
@@ -193,9 +194,16 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     uint32_t* added = records_.extend(units);
     added[VALUE] = uint32_t(value);
     added[LENGTH] = uint32_t(name.size());
-    // The name, its last unit padded with zeros.
+    // The name, its last unit padded with zeros (one of eight to sixteen
+    // bytes without a call).
     if (units > NAME) added[units - 1] = 0;
-    if (!name.empty()) std::memcpy(added + NAME, name.data(), name.size());
+    char* const to = reinterpret_cast<char*>(added + NAME);
+    if (name.size() >= 8 && name.size() <= 16) {
+      std::memcpy(to, name.data(), 8);
+      std::memcpy(to + name.size() - 8, name.data() + name.size() - 8, 8);
+    } else if (!name.empty()) {
+      std::memcpy(to, name.data(), name.size());
+    }
     ++count_;
     index_[slot] = entryFor(hash, record);
   }
