@@ -52,9 +52,9 @@ int64_t DosTextReader::tell() const { return base_ + int64_t(pos_ + droppedBefor
 
 void DosTextReader::fill() {
   // The buffer grows when what it keeps leaves less than half of it to read
-  // into (and 32 bytes of room after the bytes read, see below).
-  if (capacity_ - len_ < BUFFER_SIZE / 2 + 32) {
-    const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 32);
+  // into (and 80 bytes of room after the bytes read, see below).
+  if (capacity_ - len_ < BUFFER_SIZE / 2 + 80) {
+    const size_t capacity = std::max(capacity_ * 2, len_ + BUFFER_SIZE + 80);
     std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
     std::memcpy(bigger.get(), buffer_.get(), len_);
     buffer_ = std::move(bigger);
@@ -64,7 +64,7 @@ void DosTextReader::fill() {
   char* const read = text + len_;
   // (The first read after opening or repositioning is short, as a file may
   // be left again soon after, and each one after it twice as long.)
-  const size_t got = file_->read(read, std::min(capacity_ - len_ - 32, readSize_));
+  const size_t got = file_->read(read, std::min(capacity_ - len_ - 80, readSize_));
   readSize_ = std::min(readSize_ * 2, BUFFER_SIZE);
   if (got == 0) {
     ended_ = true;
@@ -86,13 +86,14 @@ void DosTextReader::fill() {
   const char* const cr = static_cast<const char*>(std::memchr(read, '\r', size_t(end - read)));
   char* first = end;
   if (cr) {
-    std::memset(end, 0, 17);
-    for (const char* p = cr; p < end; p += 16) {
-      if (const uint32_t out = leftOut(p)) {
-        first = read + (p - read) + std::countr_zero(out);
-        break;
-      }
-    }
+    // (Sixty-four bytes a step, then sixteen; a carriage return put after
+    // the text ends the search there.)
+    std::memset(end, 0, 65);
+    *end = '\r';
+    const char* p = cr;
+    while ((leftOut(p) | leftOut(p + 16) | leftOut(p + 32) | leftOut(p + 48)) == 0) p += 64;
+    while (leftOut(p) == 0) p += 16;
+    first = read + (p - read) + std::countr_zero(leftOut(p));
   }
   if (first >= end) {
     len_ = size_t(end - text);

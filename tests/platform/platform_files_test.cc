@@ -286,15 +286,26 @@ TEST(DosTextReader, LinesAcrossBufferEndsWithCarriageReturnsAndCtrlZ) {
 
 // Random texts of a few characters, carriage returns alone, in runs and
 // before line feeds among them (some right at the ends of the reader's
-// reads): the lines are the text's lines without any carriage return, each
-// one's position is its byte offset in the file (or that of a character
-// after carriage returns it starts with), and seek goes back there.
+// reads, some with one alone among many before line feeds): the lines are
+// the text's lines without any carriage return, each one's position is its
+// byte offset in the file (or that of a character after carriage returns it
+// starts with), and seek goes back there.
 TEST(DosTextReader, EveryCarriageReturnIsLeftOutWhereverItStands) {
   std::mt19937 random(6502);
   const char alphabet[] = {'a', 'b', '\r', '\r', '\n', ';'};
   for (int round = 0; round < 300; ++round) {
     std::string text(size_t(random() % 9000), 'a');
     for (char& c : text) c = alphabet[random() % sizeof alphabet];
+    if (round % 3 == 1) {
+      // Every carriage return but one right before a line feed, the one
+      // left out found after a long look.
+      std::string crlf;
+      for (const char c : text) {
+        if (c == '\n') crlf += '\r';
+        if (c != '\r') crlf += c;
+      }
+      text = crlf.insert(size_t(random()) % (crlf.size() + 1), 1, '\r');
+    }
     // (The first read takes 4096 bytes, the next 8192.)
     for (const size_t at : {size_t(4095), size_t(12287)}) {
       if (round % 3 == 0 && at + 1 < text.size()) text.replace(at, 2, "\r\n");
