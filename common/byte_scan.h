@@ -133,6 +133,21 @@ template <size_t N>
 
 }  // namespace detail
 
+// Bit i set where data[i] equals first and data[i + 1] is not then, for i
+// below 16 (the seventeen bytes from data must be readable).
+[[gnu::always_inline]] inline uint32_t unpairedMask(const char* data, char first, char then) {
+#if defined(__SSE2__)
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 1));
+  return uint32_t(_mm_movemask_epi8(
+      _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(then)), _mm_cmpeq_epi8(here, _mm_set1_epi8(first)))));
+#else
+  uint32_t mask = 0;
+  for (int i = 0; i < 16; ++i) mask |= uint32_t(data[i] == first && data[i + 1] != then) << i;
+  return mask;
+#endif
+}
+
 // Index of the first byte of data[0, size) equal to one of bytes, or size.
 template <typename... Bytes>
 [[gnu::always_inline]] inline size_t findFirstOf(const char* data, size_t size, Bytes... bytes) {

@@ -16,7 +16,7 @@ constexpr size_t HOLD_LIMIT = size_t(1) << 22;
 // The carriage returns of the sixteen bytes at p that are left out of the
 // text: those not right before a line feed (p[16] must be readable too).
 uint32_t leftOut(const char* p) {
-  return common::Bytes16(p).equalAny({'\r'}) & ~common::Bytes16(p + 1).equalAny({'\n'});
+  return common::unpairedMask(p, '\r', '\n');
 }
 
 }  // namespace

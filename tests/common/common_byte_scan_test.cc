@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "common/byte_scan.h"
@@ -25,6 +26,20 @@ TEST(ByteScan, FirstOfAndMaskAgreeWithAPlainSearch) {
         }
       }
     }
+  }
+}
+
+// Every byte of seventeen drawn from a few values, the pair mask against the
+// rule written plainly.
+TEST(ByteScan, UnpairedMaskAgreesWithAPlainTest) {
+  std::mt19937 random(17);
+  const char values[] = {'\r', '\n', 'x', '\0', '\x8d'};
+  for (int round = 0; round < 20000; ++round) {
+    char bytes[17];
+    for (char& b : bytes) b = values[random() % sizeof values];
+    uint32_t expected = 0;
+    for (int i = 0; i < 16; ++i) expected |= uint32_t(bytes[i] == '\r' && bytes[i + 1] != '\n') << i;
+    ASSERT_EQ(common::unpairedMask(bytes, '\r', '\n'), expected) << round;
   }
 }
 
