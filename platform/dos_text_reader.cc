@@ -75,7 +75,7 @@ void DosTextReader::fill() {
   // base_: the offset of the first byte read counts every character before
   // it and every carriage return left out), but for one right before a line
   // feed read with it, which stays where it is for the line to end before
-  // it (see lineLength). Zeros after the bytes are no line feed.
+  // it (see lineLength).
   const size_t start = len_ + dropped_.size();
   char* end = read + got;
   if (void* ctrlZ = std::memchr(read, 26, got)) {
