@@ -1,6 +1,6 @@
 // karvelo: a 6502 cross-assembler.
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,10 +9,10 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::posix::PosixPlatform host(std::cout);
-  int status = karvelo::karveloMain(args, std::cout, host.platform());
+  platform::posix::PosixPlatform host;
+  int status = karvelo::karveloMain(args, host.output(), host.platform());
   if (host.standardOutputLost()) {
-    std::cerr << "karvelo: cannot write to standard output\n";
+    std::fputs("karvelo: cannot write to standard output\n", stderr);
     status = 1;
   }
   return status;

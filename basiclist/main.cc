@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::posix::PosixPlatform system(std::cout);
+  platform::posix::PosixPlatform system;
   int status = pembrix::pembrixMain(args, std::cout, system.platform());
   if (system.standardOutputLost()) {
     std::cerr << "pembrix: cannot write to standard output\n";

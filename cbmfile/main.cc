@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::posix::PosixPlatform system(std::cout);
+  platform::posix::PosixPlatform system;
   int status = cbmfile::cbmfileMain(args, std::cout, std::cerr, system.platform().files);
   if (system.standardOutputLost()) {
     std::cerr << "cbmfile: cannot write to standard output\n";

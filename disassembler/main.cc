@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  platform::posix::PosixPlatform posix(std::cout);
+  platform::posix::PosixPlatform posix;
   int status = delovan::delovanMain(args, std::cout, posix.platform());
   if (posix.standardOutputLost()) {
     std::cerr << "delovan: cannot write to standard output\n";

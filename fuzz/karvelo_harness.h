@@ -24,10 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ios>
 #include <map>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,35 +37,30 @@ namespace fuzz_harness {
 constexpr char SECTION_MARK = '\x1e';
 constexpr size_t SECTION_COUNT = 6;
 
-constexpr std::streamsize OUTPUT_BUDGET = std::streamsize(8) << 20;
+constexpr int64_t OUTPUT_BUDGET = int64_t(8) << 20;
 
 // Takes the run's messages, counting them, and keeps them only when asked:
 // printing them would only cost time. Past the budget it throws the
 // program's own FatalStop, which the stream passes on (its exception mask
 // has badbit) and runAssembly catches.
-class BudgetBuffer : public std::streambuf {
+class BudgetOutput : public common::TextOutput {
  public:
-  explicit BudgetBuffer(std::string* kept) : kept_(kept) {}
+  explicit BudgetOutput(std::string* kept) : kept_(kept) {}
 
- protected:
-  int_type overflow(int_type c) override {
-    take(nullptr, 1);
-    if (kept_ && c != traits_type::eof()) kept_->push_back(char(c));
-    return traits_type::not_eof(c);
+  void write(const char* s, size_t n) override {
+    written_ += int64_t(n);
+    if (written_ > OUTPUT_BUDGET) throw karvelo::FatalStop{};
+    if (kept_) kept_->append(s, n);
   }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    take(s, n);
-    return n;
+  using TextOutput::write;
+  // Once over the budget, the flush at the end of the stopped run ends it.
+  void flush() override {
+    if (written_ > OUTPUT_BUDGET) throw karvelo::FatalStop{};
   }
 
  private:
-  void take(const char* s, std::streamsize n) {
-    written_ += n;
-    if (written_ > OUTPUT_BUDGET) throw karvelo::FatalStop{};
-    if (kept_ && s) kept_->append(s, size_t(n));
-  }
   std::string* kept_;
-  std::streamsize written_ = 0;
+  int64_t written_ = 0;
 };
 
 // SYSTEM lines are neither run nor kept.
@@ -122,16 +114,14 @@ inline RunOutcome runInput(std::string_view data, bool keepOutput) {
 
   RunOutcome outcome;
   IgnoreCommands commands;
-  BudgetBuffer buffer(keepOutput ? &outcome.out : nullptr);
-  std::ostream out(&buffer);
-  out.exceptions(std::ios::badbit);
+  BudgetOutput out(keepOutput ? &outcome.out : nullptr);
   karvelo::Assembler a(out, platform::Platform{fake.files, fake.console, commands, fake.system});
   a.io.memoryLimit = int64_t(64) << 20;
   a.io.lineLimit = 5000;
   try {
     outcome.status = karvelo::runCommandLine(a, args);
-  } catch (const std::ios_base::failure&) {
-    // The flush after a stop over the budget: the stream has badbit set.
+  } catch (const karvelo::FatalStop&) {
+    // The flush after a stop over the budget.
   }
   if (keepOutput) outcome.files = fake.files.files;
   return outcome;

@@ -40,6 +40,9 @@ constexpr uint32_t LOWEST = 0x0200;  // the first address of karvelo's image
 constexpr uint32_t TOP = 0xFF7F;     // images end below this address
 constexpr size_t LARGEST = TOP - LOWEST;
 
+// How much of a program's messages the report of a finding shows.
+constexpr size_t KEPT = 4000;
+
 // Keeps the first part of a program's messages for the report of a finding.
 class KeepBuffer : public std::streambuf {
  public:
@@ -57,7 +60,6 @@ class KeepBuffer : public std::streambuf {
   }
 
  private:
-  static constexpr size_t KEPT = 4000;
   void keep(const char* s, size_t n) {
     if (text_.size() < KEPT) text_.append(s, std::min(n, KEPT - text_.size()));
   }
@@ -119,14 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string listing = fake.files.files["prog.ASM"];
   if (disassembled != 0) report("delovan failed", image, start, dataloc, comments, "", listing, delovanBuffer.text());
 
-  KeepBuffer karveloBuffer;
-  std::ostream karveloOut(&karveloBuffer);
+  testing_support::StringOutput karveloOut;
   const int assembled = karvelo::karveloMain({"prog.ASM"}, karveloOut, fake.platform());
+  const std::string karveloText = karveloOut.str().substr(0, KEPT);
   const std::string& object = fake.files.files["prog.OBJ"];
-  if (assembled != 0) report("karvelo failed", image, start, dataloc, comments, object, listing, karveloBuffer.text());
+  if (assembled != 0) report("karvelo failed", image, start, dataloc, comments, object, listing, karveloText);
   if (object != image) {
     report("the object file differs from the image", image, start, dataloc, comments, object, listing,
-           karveloBuffer.text());
+           karveloText);
   }
   return 0;
 }

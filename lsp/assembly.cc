@@ -1,8 +1,5 @@
 #include "lsp/assembly.h"
 
-#include <ios>
-#include <ostream>
-#include <streambuf>
 
 #include "assembler/core/assembler_state.h"
 #include "assembler/driver/run.h"
@@ -19,33 +16,26 @@ namespace {
 
 // Keeps the end of what the run prints (the console reads its prompts from
 // there) and stops the run once it has printed too much.
-class MessageTail : public std::streambuf {
+class MessageTail : public common::TextOutput {
  public:
   static constexpr size_t KEEP = 512;
 
   [[nodiscard]] const std::string& tail() const { return tail_; }
   [[nodiscard]] bool overBudget() const { return written_ > MESSAGE_BUDGET; }
 
- protected:
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) {
-      const char ch = char(c);
-      take(&ch, 1);
-    }
-    return traits_type::not_eof(c);
+  void write(const char* s, size_t n) override {
+    written_ += int64_t(n);
+    if (overBudget()) throw karvelo::FatalStop{};
+    tail_.append(s, n);
+    if (tail_.size() > 2 * KEEP) tail_.erase(0, tail_.size() - KEEP);
   }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    take(s, n);
-    return n;
+  using TextOutput::write;
+  // Once over the budget, the flush at the end of the stopped run ends it.
+  void flush() override {
+    if (overBudget()) throw karvelo::FatalStop{};
   }
 
  private:
-  void take(const char* s, std::streamsize n) {
-    written_ += n;
-    if (overBudget()) throw karvelo::FatalStop{};
-    tail_.append(s, size_t(n));
-    if (tail_.size() > 2 * KEEP) tail_.erase(0, tail_.size() - KEEP);
-  }
   std::string tail_;
   int64_t written_ = 0;
 };
@@ -170,12 +160,10 @@ Analysis assembleMain(const AssemblyInput& input) {
 
   std::vector<Note> notes;
   MessageTail tail;
-  std::ostream out(&tail);
-  out.exceptions(std::ios::badbit);
   AnsweringConsole console(tail, input.settings, notes);
   RefusingRunner commands(notes);
   NoSystemInfo system;
-  karvelo::Assembler a(out, platform::Platform{overlay, console, commands, system});
+  karvelo::Assembler a(tail, platform::Platform{overlay, console, commands, system});
   console.attach(&a);
   commands.attach(&a);
   overlay.onRefused = [&notes, &a](const std::string& sentence) {
@@ -193,7 +181,7 @@ Analysis assembleMain(const AssemblyInput& input) {
   args.insert(args.end(), {mainName, "NUL", "NUL"});
   try {
     (void)karvelo::runCommandLine(a, args);
-  } catch (const std::ios_base::failure&) {
+  } catch (const karvelo::FatalStop&) {
     // The flush after a stop over the message budget.
   }
 

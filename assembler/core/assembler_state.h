@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,7 +173,7 @@ struct AssemblerState {
 
 // What a run is given from outside.
 struct Io {
-  std::ostream& out;
+  common::TextOutput& out;
   platform::Platform platform;
   // Bytes the run's tables, frames and stored lines may take before the run
   // stops with "Out of memory". Keeps a source that never ends its own
@@ -193,7 +192,7 @@ struct Io {
 struct FatalStop {};
 
 struct Assembler {
-  Assembler(std::ostream& out, platform::Platform platform) : io{out, platform}, printer(out) {}
+  Assembler(common::TextOutput& out, platform::Platform platform) : io{out, platform}, printer(out) {}
 
   AssemblerState state;
   Io io;

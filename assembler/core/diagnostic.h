@@ -4,10 +4,10 @@
 // assembly (a language server, say) may put a sink of its own in its place.
 
 #include <cstdint>
-#include <ostream>
 #include <string_view>
 
 #include "assembler/core/messages.h"
+#include "common/text_output.h"
 
 namespace karvelo {
 
@@ -55,16 +55,16 @@ class DiagnosticSink {
 };
 
 // Writes a diagnostic as the command line shows it.
-void printDiagnostic(std::ostream& out, const Diagnostic& diagnostic);
+void printDiagnostic(common::TextOutput& out, const Diagnostic& diagnostic);
 
 // The sink of a run unless another is set: prints to the run's output.
 class PrintingSink final : public DiagnosticSink {
  public:
-  explicit PrintingSink(std::ostream& out) : out_(out) {}
+  explicit PrintingSink(common::TextOutput& out) : out_(out) {}
   void report(const Diagnostic& diagnostic) override { printDiagnostic(out_, diagnostic); }
 
  private:
-  std::ostream& out_;
+  common::TextOutput& out_;
 };
 
 }  // namespace karvelo

@@ -9,8 +9,6 @@ namespace karvelo {
 
 namespace {
 
-void write(std::ostream& out, const std::string& text) { out.write(text.data(), std::streamsize(text.size())); }
-
 // A block of kind at the current line.
 Diagnostic atCurrentLine(const Assembler& a, DiagnosticKind kind, const char* message) {
   const AssemblerState& s = a.state;
@@ -29,25 +27,25 @@ const char* errorText(ErrorId id) {
 
 }  // namespace
 
-void printDiagnostic(std::ostream& out, const Diagnostic& d) {
+void printDiagnostic(common::TextOutput& out, const Diagnostic& d) {
   const std::string_view& text = d.text;
   const std::string_view& file = d.fileName;
   if (d.kind == DiagnosticKind::Failure) {
     const bool namesFile = size_t(d.failure) < failureMessages.size() && failureMessages[size_t(d.failure)].namesFile;
     if (namesFile) {
-      write(out, common::format("*** %.*s %.*s ***\n", int(d.message.size()), d.message.data(), int(text.size()),
+      out.write(common::format("*** %.*s %.*s ***\n", int(d.message.size()), d.message.data(), int(text.size()),
                                 text.data()));
     } else {
-      write(out, common::format("*** %.*s ***\n", int(d.message.size()), d.message.data()));
+      out.write(common::format("*** %.*s ***\n", int(d.message.size()), d.message.data()));
     }
     return;
   }
   const char* mark = d.kind == DiagnosticKind::Warning ? "+++" : "***";
   // (A block at a reference has no blank after its message.)
-  write(out, common::format("\n%s %.*s\n%s %.*s%s\n%s In line %u of file %.*s at location %u\n", mark, int(text.size()),
+  out.write(common::format("\n%s %.*s\n%s %.*s%s\n%s In line %u of file %.*s at location %u\n", mark, int(text.size()),
                             text.data(), mark, int(d.message.size()), d.message.data(), d.atReference ? "" : " ",
                             mark, unsigned(d.line), int(file.size()), file.data(), unsigned(d.location)));
-  if (d.hasDetail) write(out, common::format("*** %.*s\n", int(d.detail.size()), d.detail.data()));
+  if (d.hasDetail) out.write(common::format("*** %.*s\n", int(d.detail.size()), d.detail.data()));
 }
 
 void report(Assembler& a, Diagnostic& d) {
@@ -70,7 +68,7 @@ void say(Assembler& a, const char* fmt, ...) {
   va_start(args, fmt);
   std::string text = common::formatV(fmt, args);
   va_end(args);
-  write(a.io.out, text);
+  a.io.out.write(text);
 }
 
 void reportError(Assembler& a, ErrorId id) {

@@ -185,7 +185,7 @@ int runCommandLine(Assembler& a, const std::vector<std::string>& args) {
   return status;
 }
 
-int karveloMain(const std::vector<std::string>& args, std::ostream& out, platform::Platform platform) {
+int karveloMain(const std::vector<std::string>& args, common::TextOutput& out, platform::Platform platform) {
   Assembler a(out, platform);
   int status = runCommandLine(a, args);
   out.flush();

@@ -1,7 +1,6 @@
 #pragma once
 // The assembler's entry point and the assembly run.
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@ namespace karvelo {
 
 // Parses the command line (arguments without the program name), assembles
 // when a source was named and returns the exit status (0 or 1).
-[[nodiscard]] int karveloMain(const std::vector<std::string>& args, std::ostream& out,
+[[nodiscard]] int karveloMain(const std::vector<std::string>& args, common::TextOutput& out,
                               platform::Platform platform);
 
 // Parses the command line into the run's state and assembles; returns the

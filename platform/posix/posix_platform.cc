@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <ostream>
 #include <random>
 
 #include "common/file_names.h"
@@ -324,7 +323,7 @@ std::vector<FoundFile> PosixFileSystem::findFiles(const std::string& pattern) {
 }
 
 int PosixConsole::readKey() {
-  out_.flush();
+  std::fflush(stdout);
   if (::isatty(STDIN_FILENO)) {
     RawTerminal raw;
     return readByte();
@@ -333,7 +332,7 @@ int PosixConsole::readKey() {
 }
 
 std::optional<std::string> PosixConsole::readLine() {
-  out_.flush();
+  std::fflush(stdout);
   std::string line;
   for (;;) {
     int c = readByte();
@@ -346,7 +345,6 @@ std::optional<std::string> PosixConsole::readLine() {
 }
 
 void PosixCommandRunner::run(const std::string& commandLine) {
-  out_.flush();
   std::fflush(stdout);
   pid_t pid = ::fork();
   if (pid < 0) return;
@@ -359,7 +357,7 @@ void PosixCommandRunner::run(const std::string& commandLine) {
   }
 }
 
-PosixPlatform::PosixPlatform(std::ostream& out) : out_(out), console_(out), commands_(out) {
+PosixPlatform::PosixPlatform() {
   // One poll tells which of the three are closed.
   pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
   while (::poll(standard, 3, 0) < 0) {
@@ -375,12 +373,13 @@ PosixPlatform::PosixPlatform(std::ostream& out) : out_(out), console_(out), comm
   }
 }
 
-bool PosixPlatform::standardOutputLost() {
-  out_.flush();
-  bool lost = !out_;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) lost = true;
-  return lost;
-}
+void StandardOutput::write(const char* data, size_t size) { std::fwrite(data, 1, size, stdout); }
+
+void StandardOutput::flush() { std::fflush(stdout); }
+
+// (A failed write to std::cout or to StandardOutput leaves the C library's
+// error mark on stdout.)
+bool PosixPlatform::standardOutputLost() { return std::fflush(stdout) != 0 || std::ferror(stdout); }
 
 int64_t PosixSystemInfo::freeMemory() {
   long pages = ::sysconf(_SC_AVPHYS_PAGES);

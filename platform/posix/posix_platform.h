@@ -1,9 +1,9 @@
 #pragma once
 // The Linux implementation of the platform interfaces.
 
-#include <iosfwd>
 #include <string>
 
+#include "common/text_output.h"
 #include "platform/platform.h"
 
 namespace platform::posix {
@@ -25,26 +25,27 @@ class PosixFileSystem : public FileSystem {
 };
 
 // Keys and lines from standard input. Before it reads, the console flushes
-// the program's standard output so that a prompt is seen.
+// standard output so that a prompt is seen.
 class PosixConsole : public Console {
  public:
-  explicit PosixConsole(std::ostream& out) : out_(out) {}
   int readKey() override;
   std::optional<std::string> readLine() override;
-
- private:
-  std::ostream& out_;
 };
 
-// Runs command lines through /bin/sh -c after flushing the program's output,
-// so that the command's output comes after what was printed before it.
+// Runs command lines through /bin/sh -c after flushing standard output, so
+// that the command's output comes after what was printed before it.
 class PosixCommandRunner : public CommandRunner {
  public:
-  explicit PosixCommandRunner(std::ostream& out) : out_(out) {}
   void run(const std::string& commandLine) override;
+};
 
- private:
-  std::ostream& out_;
+// Standard output, through the C library's buffer (where std::cout writes
+// too).
+class StandardOutput : public common::TextOutput {
+ public:
+  void write(const char* data, size_t size) override;
+  using TextOutput::write;
+  void flush() override;
 };
 
 class PosixSystemInfo : public SystemInfo {
@@ -52,20 +53,21 @@ class PosixSystemInfo : public SystemInfo {
   int64_t freeMemory() override;
 };
 
-// All four, for a program's main(), whose standard output is out.
+// All four, for a program's main(), with standard output.
 class PosixPlatform {
  public:
   // A standard stream that is closed when the program starts is opened on
   // the null device for reading, so that no file the program opens takes
   // its place and writes to it still fail.
-  explicit PosixPlatform(std::ostream& out);
+  PosixPlatform();
   Platform platform() { return Platform{files_, console_, commands_, system_}; }
+  common::TextOutput& output() { return output_; }
   // Flushes standard output; true when anything written to it was lost (a
   // full disk, a closed stream).
   [[nodiscard]] bool standardOutputLost();
 
  private:
-  std::ostream& out_;
+  StandardOutput output_;
   PosixFileSystem files_;
   PosixConsole console_;
   PosixCommandRunner commands_;

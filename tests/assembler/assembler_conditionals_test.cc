@@ -1,7 +1,6 @@
 // Conditional assembly: IF, IFF, IFS, ELSE and ENDIF, the bracketed string
 // comparison, and the skipping of false branches.
 
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -37,7 +36,7 @@ TEST(BracketStrings, LaterStringsAreComparedWithTheFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.operand);
     FakePlatform fake;
-    std::ostringstream out;
+    testing_support::StringOutput out;
     karvelo::Assembler a(out, fake.platform());
     EXPECT_EQ(c.equal, karvelo::compareBracketStrings(a, c.operand));
     EXPECT_EQ(c.errors, a.state.errorCount);

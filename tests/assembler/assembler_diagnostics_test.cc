@@ -2,7 +2,6 @@
 // message with its kind, id, place, text and detail line, and where it came
 // from; the printing sink writes exactly what the command line shows.
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,7 +62,7 @@ Outcome assembleInto(karvelo::DiagnosticSink* sink) {
   testing_support::FakePlatform fake;
   fake.files.files["prog.asm"] = SOURCE;
   fake.files.files["inc.asm"] = INCLUDED;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a(out, fake.platform());
   if (sink) a.diagnostics = sink;
   Outcome run;
@@ -138,7 +137,7 @@ TEST(Diagnostics, ASinkReceivesEveryCountedMessageAsData) {
 TEST(Diagnostics, ThePrintingSinkWritesTheBlocksAsTheCommandLineShowsThem) {
   Collector collector;
   const std::string quiet = assembleInto(&collector).out;
-  std::ostringstream printed;
+  testing_support::StringOutput printed;
   for (const Seen& s : collector.seen) {
     Diagnostic d = s.d;
     d.message = s.message;
@@ -157,7 +156,7 @@ TEST(Diagnostics, ThePrintingSinkWritesTheBlocksAsTheCommandLineShowsThem) {
     d.fileName = s.fileName;
     d.text = s.text;
     d.detail = s.detail;
-    std::ostringstream one;
+    testing_support::StringOutput one;
     karvelo::printDiagnostic(one, d);
     at = out.find(one.str(), at);
     ASSERT_NE(std::string::npos, at) << one.str();

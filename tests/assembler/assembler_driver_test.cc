@@ -2,7 +2,6 @@
 // reader with include files, and the label scope rules.
 
 #include <map>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -157,7 +156,7 @@ TEST(Completion, CountsAreReportedInTheirOwnWords) {
 TEST(Completion, OutOfMemoryStopsTheRunWithoutWritingFiles) {
   FakePlatform fake;
   fake.files.files["prog.asm"] = "";
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a(out, fake.platform());
   a.io.memoryLimit = 20000;
   EXPECT_EQ(1, karvelo::runCommandLine(a, {"prog", "out", "sym"}));
@@ -285,7 +284,7 @@ TEST(Include, IncludingFileThatCannotBeReopenedStopsTheRun) {
   testing_support::FakeConsole console;
   testing_support::FakeCommandRunner commands;
   testing_support::FakeSystemInfo system;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   int status = karvelo::karveloMain({"prog"}, out, platform::Platform{files, console, commands, system});
   EXPECT_EQ("*** Cannot reopen file prog.ASM ***\n", out.str());
   EXPECT_EQ(1, status);

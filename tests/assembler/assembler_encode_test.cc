@@ -198,7 +198,7 @@ class EmitInstruction : public ::testing::Test {
   }
 
   testing_support::FakePlatform fake;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a;
 };
 

@@ -59,7 +59,7 @@ class ExprTest : public ::testing::Test {
   // detail line as it stands, joined with "|".
   std::string printed() {
     std::string text = out.str();
-    out.str("");
+    out.clear();
     std::string summary;
     std::istringstream lines(text);
     std::string line;
@@ -75,7 +75,7 @@ class ExprTest : public ::testing::Test {
     return summary;
   }
 
-  std::ostringstream out;
+  testing_support::StringOutput out;
   testing_support::FakePlatform fake;
   karvelo::Assembler a;
 };

@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -215,7 +214,7 @@ TEST(MacroCall, DeepRecursionThatEnds) {
 TEST(MacroCall, EndlessRecursionStopsThroughOutOfMemory) {
   FakePlatform fake;
   fake.files.files["prog.asm"] = "REC MACRO\n NOP\n REC @1+1\n ENDM\n REC 1\n";
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a(out, fake.platform());
   a.io.memoryLimit = 1 << 20;
   EXPECT_EQ(1, karvelo::runCommandLine(a, {"prog"}));
@@ -252,7 +251,7 @@ class MacroTableTest : public ::testing::Test {
   }
 
   FakePlatform fake;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a;
 };
 
@@ -285,12 +284,12 @@ TEST_F(MacroTableTest, FullAfter498Probes) {
   karvelo::beginMacroDefinition(a, names[498]);
   EXPECT_EQ(-1, a.state.macroTable->currentSlot);
   EXPECT_NE(std::string::npos, out.str().find("*** Macro table full \n"));
-  out.str("");
+  out.clear();
 
   EXPECT_FALSE(karvelo::findMacro(a, names[499]));
   EXPECT_NE(std::string::npos, out.str().find("*** Macro table full \n"));
   EXPECT_NE(std::string::npos, out.str().find("\n*** " + names[499] + "\n"));
-  out.str("");
+  out.clear();
   EXPECT_FALSE(karvelo::findMacro(a, ""));  // a blank line is never a macro
   EXPECT_EQ("", out.str());
 }

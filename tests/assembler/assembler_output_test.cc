@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "assembler/core/assembler_state.h"
@@ -38,7 +37,7 @@ class OutputBuffer : public ::testing::Test {
   uint8_t at(int32_t index) const { return a.state.outputBuffer[size_t(index)]; }
 
   testing_support::FakePlatform fake;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a;
 };
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,7 +62,7 @@ std::vector<std::string> expectedLines(const std::string& data) {
 std::vector<std::string> readLines(const std::string& data) {
   testing_support::FakePlatform fake;
   fake.files.files["t.asm"] = data;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a(out, fake.platform());
   std::vector<std::string> lines;
   if (!karvelo::openSource(a, "t.asm")) return lines;

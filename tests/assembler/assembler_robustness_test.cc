@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "assembler/driver/run.h"
@@ -32,7 +31,7 @@ LimitedRun assembleLimited(const std::string& source, int64_t memoryLimit, int64
   FakePlatform fake;
   for (const auto& [name, data] : extraFiles) fake.files.files[name] = data;
   fake.files.files["prog.asm"] = source;
-  std::ostringstream out;
+  testing_support::StringOutput out;
   karvelo::Assembler a(out, fake.platform());
   a.io.memoryLimit = memoryLimit;
   a.io.lineLimit = lineLimit;

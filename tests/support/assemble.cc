@@ -1,7 +1,6 @@
 #include "tests/support/assemble.h"
 
 #include <cstdio>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +10,7 @@
 namespace testing_support {
 
 AssembleResult runKarvelo(FakePlatform& fake, const std::vector<std::string>& args) {
-  std::ostringstream out;
+  testing_support::StringOutput out;
   AssembleResult result;
   result.status = karvelo::karveloMain(args, out, fake.platform());
   result.out = maskMemory(out.str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/file_names.h"
+#include "common/text_output.h"
 #include "platform/platform.h"
 #include "platform/wildcard.h"
 
@@ -148,6 +149,18 @@ struct FakePlatform {
   FakeCommandRunner commands;
   FakeSystemInfo system;
   platform::Platform platform() { return platform::Platform{files, console, commands, system}; }
+};
+
+// Keeps what a run writes.
+class StringOutput : public common::TextOutput {
+ public:
+  void write(const char* data, size_t size) override { text_.append(data, size); }
+  using common::TextOutput::write;
+  [[nodiscard]] const std::string& str() const { return text_; }
+  void clear() { text_.clear(); }
+
+ private:
+  std::string text_;
 };
 
 }  // namespace testing_support
