@@ -103,4 +103,9 @@ struct Platform {
 // Reads a whole file into memory; nothing when it cannot be opened.
 [[nodiscard]] std::optional<std::string> readWholeFile(FileSystem& files, const std::string& name);
 
+// Zeroed memory from the system (nullptr when refused), for a large block of
+// which a run may write little: only the pages written take memory.
+[[nodiscard]] void* allocateZeroed(size_t size);
+void releaseZeroed(void* memory, size_t size);
+
 }  // namespace platform

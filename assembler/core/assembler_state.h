@@ -71,9 +71,9 @@ template <typename T>
                   }});
 }
 
-// An allocator for the output image: its memory comes zeroed from calloc, so
-// the bytes are made zero without being written, and the parts of the image
-// a program never fills take no memory.
+// An allocator for the output image: its memory comes zeroed from the
+// system, so the bytes are made zero without being written, and the parts of
+// the image a program never fills take no memory.
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -81,12 +81,12 @@ struct ZeroedAllocator {
   template <typename U>
   ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
+    void* p = n <= SIZE_MAX / sizeof(T) ? platform::allocateZeroed(n * sizeof(T)) : nullptr;
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  void deallocate(T* p, size_t) { std::free(p); }
-  // A new element is left as calloc made it: zero.
+  void deallocate(T* p, size_t n) { platform::releaseZeroed(p, n * sizeof(T)); }
+  // A new element is left as the system made it: zero.
   template <typename U>
   void construct(U*) {}
   template <typename U, typename... Args>

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -389,3 +390,14 @@ int64_t PosixSystemInfo::freeMemory() {
 }
 
 }  // namespace platform::posix
+
+namespace platform {
+
+void* allocateZeroed(size_t size) {
+  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : memory;
+}
+
+void releaseZeroed(void* memory, size_t size) { ::munmap(memory, size); }
+
+}  // namespace platform
