@@ -237,6 +237,19 @@ def measure(tool, cwd, args):
 RUNS_PER_ROUND = 2
 WARM_UP_SECONDS = 0.15
 
+# A workload whose fastest tool runs for a few milliseconds is timed more
+# often: one interruption moves such a run's time by as much as the run
+# itself takes, and a median of a handful of runs follows the machine's
+# moods. Every tool of the workload takes SHORT_RUN / (the fastest check
+# run's time) times as many runs, up to MOST_SCALE times.
+SHORT_RUN = 0.05
+MOST_SCALE = 10
+
+
+def run_scale(seconds):
+    """How many times the given runs a workload whose fastest check run took seconds takes."""
+    return max(1, min(MOST_SCALE, int(SHORT_RUN / max(seconds, 1e-4))))
+
 
 def round_processors():
     """The processors the rounds take in turn, or [None] when they cannot be chosen."""
@@ -255,6 +268,7 @@ def keep_busy(seconds):
 def time_in_rounds(results, cwd, args):
     """Replaces the check run's time of every timed tool by its timed runs."""
     timed = [r for r in results if getattr(r, "timed", False)]
+    scale = run_scale(min((r.times[0] for r in timed), default=1.0))
     for r in timed:
         r.times = []
     processors = round_processors()
@@ -273,7 +287,8 @@ def time_in_rounds(results, cwd, args):
             for r in timed[turn:] + timed[:turn]:
                 keep_busy(WARM_UP_SECONDS)
                 argv = r.tool.command(args.bin)
-                times = time_runs(argv, r.cwd or cwd, runs, os.path.join(cwd, r.tool.slug + ".json"))
+                times = time_runs(argv, r.cwd or cwd, runs * scale,
+                                  os.path.join(cwd, r.tool.slug + ".json"))
                 if times is None:
                     r.status, r.reason = "failed", "failed while being timed"
                     timed.remove(r)
@@ -678,8 +693,9 @@ def main(argv):
     for sec in sections:
         print("  %-16s %s" % (sec.name, sec.desc))
     if args.runs > 1:
-        print("Times are medians of %d runs after a warm-up; a tool whose check run takes more "
-              "than %g s is timed by that run alone." % (args.runs, args.slow))
+        print("Times are medians of %d runs after a warm-up (up to %d times as many in a workload "
+              "whose fastest tool takes less than %g s); a tool whose check run takes more than %g s is "
+              "timed by that run alone." % (args.runs, MOST_SCALE, SHORT_RUN, args.slow))
     else:
         print("Each tool ran once, without a warm-up.")
     print("Ratios are to the first tool of each workload (karvelo, or delovan); instr/line is "
