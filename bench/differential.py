@@ -16,10 +16,14 @@ output (the Memory figure masked) and every file they leave must be the same:
     against each source tree and its printouts compared.
 
     python3 bench/differential.py --base-src OLD_TREE --base-build OLD_BUILD \\
-        [--new-src .] [--new-build build] [--corpus DIR ...] [--quick]
+        [--new-src .] [--new-build build] [--corpus DIR ...] [--quick] \\
+        [--base-harness REV]
 
 A build folder is a CMake build of its tree (its bin/karvelo and its static
-libraries are used). The exit status is 1 when anything differs.
+libraries are used). The harness of this tree is built against both trees;
+for a base tree older than the harness's present form, --base-harness names
+a revision of this repository whose harness and test fakes the base is built
+with instead. The exit status is 1 when anything differs.
 """
 
 import argparse
@@ -92,13 +96,13 @@ def source_folders():
     yield os.path.join(ROOT, "examples")
 
 
-def build_replay(src, build, out):
+def build_replay(src, build, out, first_include=None):
     # The plain copies of the libraries the assembler is made of (not the
     # programs' optimised copies, nor those of other programs and tests).
     libs = sorted(glob.glob(os.path.join(build, "**", "lib*.a"), recursive=True))
     skipped = ("_lto.a", "gtest", "gmock", "test_support", "liblsp", "libcbmfile", "libfoo")
     libs = [l for l in libs if "CMakeFiles" not in l and not any(k in os.path.basename(l) for k in skipped)]
-    cmd = ["g++", "-std=c++20", "-O1", "-I", src, "-I", ROOT, os.path.join(HERE, "replay_karvelo.cc"), "-o", out,
+    cmd = ["g++", "-std=c++20", "-O1"] + (["-I", first_include] if first_include else []) + ["-I", src, "-I", ROOT, os.path.join(HERE, "replay_karvelo.cc"), "-o", out,
            "-Wl,--start-group"] + libs + ["-Wl,--end-group"]
     subprocess.run(cmd, check=True)
 
@@ -112,6 +116,8 @@ def main(argv):
     ap.add_argument("--corpus", action="append", default=[], help="more folders of karvelo fuzz inputs")
     ap.add_argument("--quick", action="store_true", help="the small sizes of the workloads")
     ap.add_argument("--work", help="keep the scratch files here")
+    ap.add_argument("--base-harness", metavar="REV",
+                    help="build the base with the fuzz harness and test fakes of this revision")
     opts = ap.parse_args(argv)
 
     work = opts.work or tempfile.mkdtemp(prefix="karvelo-diff-")
@@ -146,10 +152,19 @@ def main(argv):
                 both("workloads:%s%s %s" % (folder, " crlf" if crlf else "", " ".join(mode)),
                      mode + ["karvelo.asm", "out", "out"], os.path.join(wl, folder))
 
+    harness = None
+    if opts.base_harness:
+        harness = os.path.join(work, "base-harness")
+        for path in ("fuzz/karvelo_harness.h", "tests/support/fake_platform.h"):
+            text = subprocess.run(["git", "-C", ROOT, "show", "%s:%s" % (opts.base_harness, path)],
+                                  check=True, capture_output=True).stdout
+            os.makedirs(os.path.dirname(os.path.join(harness, path)), exist_ok=True)
+            with open(os.path.join(harness, path), "wb") as f:
+                f.write(text)
     replays = {}
     for side, src, build in (("base", opts.base_src, opts.base_build), ("new", opts.new_src, opts.new_build)):
         replays[side] = os.path.join(work, "replay-" + side)
-        build_replay(src, build, replays[side])
+        build_replay(src, build, replays[side], harness if side == "base" else None)
     corpora = [os.path.join(ROOT, "fuzz", "corpus", "karvelo")] + opts.corpus
     for corpus in corpora:
         inputs = sorted(os.path.join(corpus, n) for n in os.listdir(corpus))
