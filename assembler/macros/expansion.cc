@@ -56,15 +56,15 @@ std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
   return takeLast(spares);
 }
 
-// Empties a finished record. The operand text keeps its room unless that
-// grew large. (Values and places count only as far as count and textKnown
-// say; callMacro sets every field of a call's record.)
+// Empties a finished record, which endMacroCall has already unlinked. The
+// operand text keeps its room unless that grew large. (Values and places
+// count only as far as count and textKnown say; callMacro sets every field of
+// a call's record.)
 void resetRecord(MacroArguments& arguments) {
   arguments.count = 0;
   arguments.operandText.clear();
   if (arguments.operandText.capacity() > 256) arguments.operandText = std::string();
   arguments.textKnown = 0;
-  arguments.next.reset();
 }
 void resetRecord(MacroCall& /*call*/) {}
 // (A table keeps its room, as it shrinks when it had grown large.)
@@ -151,8 +151,9 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
       start = end + 1;
     }
   }
-  arguments->next = std::move(table.argumentStack);
-  table.argumentStack = std::move(arguments);
+  // (Records off the stacks link to nothing: pushing and popping swap pointers.)
+  arguments->next.swap(table.argumentStack);
+  table.argumentStack.swap(arguments);
 
   chargeMemory(a, CALL_CHARGE, "Macro calls");
   std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
@@ -160,9 +161,9 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   call->body = &table.slots[size_t(probe.slot)].lines;
   call->macro = &table.slots[size_t(probe.slot)];
   call->nextLine = 0;
-  call->savedLocals = std::move(s.localSymbols);
-  call->next = std::move(table.callStack);
-  table.callStack = std::move(call);
+  call->savedLocals.swap(s.localSymbols);
+  call->next.swap(table.callStack);
+  table.callStack.swap(call);
 
   if (table.spareLocals.empty()) {
     s.localSymbols = createSymbols(a, "Local labels for Macros");
@@ -235,18 +236,18 @@ void endMacroCall(Assembler& a) {
   keepSpare(table.spareLocals, std::move(s.localSymbols));
 
   std::unique_ptr<MacroCall> call = std::move(table.callStack);
-  s.localSymbols = std::move(call->savedLocals);
+  s.localSymbols.swap(call->savedLocals);
   s.macroDepth = int16_t(s.macroDepth - 1);
   s.ifDepth = call->savedIfDepth;
 
   if (table.argumentStack) {
     std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
     releaseMemory(a, argumentsCharge(*arguments));
-    table.argumentStack = std::move(arguments->next);
+    table.argumentStack.swap(arguments->next);
     keepSpare(table.spareArguments, std::move(arguments));
   }
   releaseMemory(a, CALL_CHARGE);
-  table.callStack = std::move(call->next);
+  table.callStack.swap(call->next);
   keepSpare(table.spareCalls, std::move(call));
   if (a.observer) a.observer->macroEnded();
 }

@@ -47,7 +47,7 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
 
 MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
   MacroTable& table = *a.state.macroTable;
-  if (surelyNoMacro(table, name)) return MacroLookup::NotMacro;
+  if (name.empty()) return MacroLookup::NotMacro;  // (see surelyNoMacro)
   MacroProbe probe{MacroProbe::Found, table.lastFound};
   if (probe.slot < 0 || !common::equalsIgnoreCase(table.slots[size_t(probe.slot)].name, name)) {
     probe = probeMacro(table, name);
