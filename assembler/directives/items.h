@@ -21,10 +21,14 @@ class Items {
 
   class Iterator {
    public:
-    Iterator(std::string_view operand, Cut cut) : rest_(operand), cut_(cut), more_(!operand.empty()) { ++*this; }
+    // Made and moved on inline, so that the loop over the items keeps the
+    // iterator's state in registers.
+    [[gnu::always_inline]] Iterator(std::string_view operand, Cut cut)
+        : rest_(operand), cut_(cut), more_(!operand.empty()) {
+      ++*this;
+    }
     std::string_view operator*() const { return item_; }
     bool operator==(std::default_sentinel_t) const { return done_; }
-    // Inline, so that the loop over the items keeps its state in registers.
     [[gnu::always_inline]] Iterator& operator++();
 
    private:
