@@ -14,30 +14,7 @@ namespace {
 // evaluator, which has its own limit and message.
 constexpr int MAX_DEPTH = 64;
 
-constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
-constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
-constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
-constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
-
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
-
-// The value of every byte as a digit: 0 to 15, or 99 for no digit.
-constexpr std::array<uint8_t, 256> buildDigitValues() {
-  std::array<uint8_t, 256> values{};
-  for (size_t c = 0; c < 256; ++c) {
-    if (c >= '0' && c <= '9') {
-      values[c] = uint8_t(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      values[c] = uint8_t(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      values[c] = uint8_t(c - 'a' + 10);
-    } else {
-      values[c] = 99;
-    }
-  }
-  return values;
-}
-constexpr std::array<uint8_t, 256> DIGIT_VALUES = buildDigitValues();
 
 // What a primary starts with, by its first character.
 enum TermKind : uint8_t { NO_TERM, LABEL_TERM, DECIMAL_TERM, HEX_TERM, BINARY_TERM, LOCAL_TERM, STAR_TERM, OPEN_TERM,

@@ -14,6 +14,12 @@
 
 namespace karvelo {
 
+// The arithmetic of both evaluators: 32 bits that wrap around.
+constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
+constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
+constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
+constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
+
 // What a simple operand came to: its value, and whether it used a global or
 // a local label that is not defined (each counted as 0, as the descent
 // counts them). evaluateSimpleOperand sets every member.
