@@ -341,8 +341,8 @@ void noteSimpleUses(Assembler& a, std::string_view text) {
 
 int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple) {
   AssemblerState& s = a.state;
-  s.usedGlobalForward = simple.usedGlobalForward;
-  s.usedLocalForward = simple.usedLocalForward;
+  s.usedGlobalForward = (simple.forwards & GLOBAL_USED) != 0;
+  s.usedLocalForward = (simple.forwards & LOCAL_USED) != 0;
   return finish(a, simple.value, false);
 }
 
