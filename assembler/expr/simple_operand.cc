@@ -133,7 +133,7 @@ struct Reader {
   // primary: a number, a label, "*", "(" expression ")" or "-" primary.
   [[gnu::always_inline]] Read primary(const unsigned char* p) {
     const uint8_t kind = TERM_KINDS[at(p)];
-    if (kind == LABEL_TERM) return label(p, p + 1, s.globalSymbols.get(), GLOBAL_USED);
+    if (kind == LABEL_TERM) [[likely]] return label(p, p + 1, s.globalSymbols.get(), GLOBAL_USED);
     if (kind == DECIMAL_TERM) return number(p, s.radix);
     return kind == HEX_TERM ? number(skipBlanks(p + 1), 16) : otherPrimary(p);
   }
