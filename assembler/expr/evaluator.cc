@@ -18,19 +18,6 @@ namespace {
 // levels at most.
 constexpr int MAX_NESTING = 500;
 
-constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
-constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
-constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
-constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
-
-// The value of a digit 0-9, A-F or a-f; -1 for any other character.
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 uint8_t petscii(char c) { return petsciiTable[static_cast<unsigned char>(c)]; }
 
 // One evaluation: recursive descent over the scanner's tokens, lowest
@@ -245,12 +232,12 @@ int32_t Evaluator::primary() {
 int32_t Evaluator::number(int base, ErrorId badCharacterError) {
   uint32_t v = 0;
   for (char c : s_.tokenText) {
-    int digit = digitValue(c);
-    if (digit < 0 || digit >= base) {
+    const unsigned digit = DIGIT_VALUES[static_cast<unsigned char>(c)];
+    if (digit >= unsigned(base)) {
       reportError(a_, badCharacterError);
       break;
     }
-    v = v * uint32_t(base) + uint32_t(digit);
+    v = v * uint32_t(base) + digit;
   }
   nextToken(a_);
   return int32_t(v);
@@ -354,8 +341,8 @@ void noteSimpleUses(Assembler& a, std::string_view text) {
 
 int32_t finishSimpleForward(Assembler& a, const SimpleValue& simple) {
   AssemblerState& s = a.state;
-  s.usedGlobalForward = simple.usedGlobalForward;
-  s.usedLocalForward = simple.usedLocalForward;
+  s.usedGlobalForward = (simple.forwards & GLOBAL_USED) != 0;
+  s.usedLocalForward = (simple.forwards & LOCAL_USED) != 0;
   return finish(a, simple.value, false);
 }
 

@@ -29,10 +29,10 @@ void noteSimpleUses(Assembler& a, std::string_view text);
 // those use no forward reference.)
 [[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
-  SimpleValue simple;
-  if (!evaluateSimpleOperand(s, text, simple)) return evaluateByDescent(a, text);
+  const SimpleValue simple = evaluateSimpleOperand(s, text);
+  if (!simple.isSimple) return evaluateByDescent(a, text);
   if (a.observer) [[unlikely]] noteSimpleUses(a, text);
-  if (simple.usedGlobalForward || simple.usedLocalForward) return finishSimpleForward(a, simple);
+  if (simple.forwards != 0) return finishSimpleForward(a, simple);
   s.usedGlobalForward = false;
   s.usedLocalForward = false;
   return simple.value;

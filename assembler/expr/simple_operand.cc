@@ -14,30 +14,7 @@ namespace {
 // evaluator, which has its own limit and message.
 constexpr int MAX_DEPTH = 64;
 
-constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
-constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
-constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
-constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
-
 bool isRelational(unsigned char c) { return c == '<' || c == '=' || c == '>'; }
-
-// The value of every byte as a digit: 0 to 15, or 99 for no digit.
-constexpr std::array<uint8_t, 256> buildDigitValues() {
-  std::array<uint8_t, 256> values{};
-  for (size_t c = 0; c < 256; ++c) {
-    if (c >= '0' && c <= '9') {
-      values[c] = uint8_t(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      values[c] = uint8_t(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      values[c] = uint8_t(c - 'a' + 10);
-    } else {
-      values[c] = 99;
-    }
-  }
-  return values;
-}
-constexpr std::array<uint8_t, 256> DIGIT_VALUES = buildDigitValues();
 
 // What a primary starts with, by its first character.
 enum TermKind : uint8_t { NO_TERM, LABEL_TERM, DECIMAL_TERM, HEX_TERM, BINARY_TERM, LOCAL_TERM, STAR_TERM, OPEN_TERM,
@@ -82,15 +59,16 @@ struct Read {
 // The full descent's grammar read from the bytes of the text.
 struct Reader {
   const AssemblerState& s;
-  SimpleValue& result;
   const unsigned char* const end;
   int depth = 0;
+  SimpleValue result{};
 
   // The character at p, 0 at the end of the text.
   [[nodiscard]] unsigned char at(const unsigned char* p) const { return p != end ? *p : 0; }
 
+  // (Most characters lie above the blank, which one comparison tells.)
   const unsigned char* skipBlanks(const unsigned char* p) const {
-    while (p != end && (*p == ' ' || *p == '\t')) ++p;
+    while (p != end && *p <= ' ' && (*p == ' ' || *p == '\t')) ++p;
     return p;
   }
 
@@ -154,30 +132,29 @@ struct Reader {
 
   // primary: a number, a label, "*", "(" expression ")" or "-" primary.
   [[gnu::always_inline]] Read primary(const unsigned char* p) {
-    switch (TERM_KINDS[at(p)]) {
-      case LABEL_TERM: return label(p, p + 1, s.globalSymbols.get(), result.usedGlobalForward);
-      case DECIMAL_TERM: return number(p, s.radix);
-      case HEX_TERM: return number(skipBlanks(p + 1), 16);
-      default: return otherPrimary(p);
-    }
+    const uint8_t kind = TERM_KINDS[at(p)];
+    if (kind == LABEL_TERM) [[likely]] return label(p, p + 1, s.globalSymbols.get(), GLOBAL_USED);
+    if (kind == DECIMAL_TERM) return number(p, s.radix);
+    return kind == HEX_TERM ? number(skipBlanks(p + 1), 16) : otherPrimary(p);
   }
 
   // The rest of primary (and the call that a text in parentheses is read
   // in).
   [[gnu::noinline]] Read otherPrimary(const unsigned char* p) {
-    switch (TERM_KINDS[at(p)]) {
+    const uint8_t kind = TERM_KINDS[at(p)];
+    if (kind == OPEN_TERM) {
+      if (++depth > MAX_DEPTH) return Read{};
+      const Read r = expression(skipBlanks(p + 1));
+      --depth;
+      return r.next && at(r.next) == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
+    }
+    switch (kind) {
       case BINARY_TERM: return number(skipBlanks(p + 1), 2);
       case LOCAL_TERM: {
         const unsigned char* const name = skipBlanks(p + 1);
-        return label(name, name, s.localSymbols.get(), result.usedLocalForward);
+        return label(name, name, s.localSymbols.get(), LOCAL_USED);
       }
       case STAR_TERM: return Read{skipBlanks(p + 1), s.locationCounter};
-      case OPEN_TERM: {
-        if (++depth > MAX_DEPTH) return Read{};
-        const Read r = expression(skipBlanks(p + 1));
-        --depth;
-        return r.next && at(r.next) == ')' ? Read{skipBlanks(r.next + 1), r.value} : Read{};
-      }
       case MINUS_TERM: {
         if (++depth > MAX_DEPTH) return Read{};
         const Read r = primary(skipBlanks(p + 1));
@@ -198,16 +175,20 @@ struct Reader {
   }
 
   // The word at p as a label of table, read on from word (p + 1 where p is
-  // known to be a word character); one not defined counts as 0 and marks
-  // forward.
+  // known to be a word character); one not defined counts as 0 and adds
+  // forward (GLOBAL_USED or LOCAL_USED) to the result's forwards.
   [[gnu::always_inline]] Read label(const unsigned char* p, const unsigned char* word, SymbolTable* table,
-                                    bool& forward) const {
-    while (word != end && WORD_CHARACTERS[*word]) ++word;
+                                    uint8_t forward) {
+    // (An index that counts up to zero at the end: one step moves it and
+    // tests for the end.)
+    ptrdiff_t i = word - end;
+    while (i != 0 && WORD_CHARACTERS[end[i]]) ++i;
+    word = end + i;
     if (word == p) return Read{};
     const int32_t* found =
         table ? table->find(std::string_view(reinterpret_cast<const char*>(p), size_t(word - p))) : nullptr;
     if (!found || *found == GLOBAL_FORWARD) {
-      forward = true;
+      result.forwards |= forward;
       return Read{skipBlanks(word), 0};
     }
     return Read{skipBlanks(word), *found};
@@ -216,14 +197,14 @@ struct Reader {
 
 }  // namespace
 
-bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result) {
-  result = SimpleValue();
+SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text) {
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
-  Reader reader{s, result, begin + text.size()};
+  Reader reader{s, begin + text.size()};
   const Read r = reader.expression(reader.skipBlanks(begin));
-  result.value = r.value;
+  reader.result.value = r.value;
   // (A NUL ends the full evaluator's text: one inside the text is left to it.)
-  return r.next == reader.end;
+  reader.result.isSimple = r.next == reader.end;
+  return reader.result;
 }
 
 }  // namespace karvelo

@@ -14,18 +14,26 @@
 
 namespace karvelo {
 
-// What a simple operand came to: its value, and whether it used a global or
-// a local label that is not defined (each counted as 0, as the descent
-// counts them). evaluateSimpleOperand sets every member.
-struct SimpleValue {
-  int32_t value;
-  bool usedGlobalForward;
-  bool usedLocalForward;
-};
+// The arithmetic of both evaluators: 32 bits that wrap around.
+constexpr int32_t add(int32_t x, int32_t y) { return int32_t(uint32_t(x) + uint32_t(y)); }
+constexpr int32_t subtract(int32_t x, int32_t y) { return int32_t(uint32_t(x) - uint32_t(y)); }
+constexpr int32_t multiply(int32_t x, int32_t y) { return int32_t(uint32_t(x) * uint32_t(y)); }
+constexpr int32_t negate(int32_t x) { return int32_t(0u - uint32_t(x)); }
 
-// True with result set when text is a simple operand whose evaluation
-// cannot report an error by itself (forward references are only noted);
-// false otherwise.
-[[nodiscard]] bool evaluateSimpleOperand(const AssemblerState& s, std::string_view text, SimpleValue& result);
+// What a simple operand came to: whether the text is one, whose evaluation
+// cannot report an error by itself (forward references are only noted); the
+// labels not defined it used (each counted as 0, as the descent counts
+// them), global ones marked by GLOBAL_USED and local ones by LOCAL_USED; and
+// its value. The rest means nothing when the text is not simple.
+struct SimpleValue {
+  bool isSimple;
+  uint8_t forwards;
+  int32_t value;
+};
+inline constexpr uint8_t GLOBAL_USED = 1, LOCAL_USED = 2;
+
+// The value of text when it is a simple operand. (Eight bytes, returned in a
+// register.)
+[[nodiscard]] SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text);
 
 }  // namespace karvelo

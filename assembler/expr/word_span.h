@@ -1,9 +1,11 @@
 #pragma once
 // The run of word characters (letters, digits, "." "_" "?" and the pound
-// sign of code page 437) that a label or number is made of.
+// sign of code page 437) that a label or number is made of, and the value of
+// each character as a digit.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "assembler/expr/tokenizer.h"
 
@@ -15,7 +17,25 @@ constexpr std::array<bool, 256> buildWordCharacters() {
   for (size_t c = 0; c < 256; ++c) word[c] = CHAR_CLASSES[c] == CharClass::Word;
   return word;
 }
+constexpr std::array<uint8_t, 256> buildDigitValues() {
+  std::array<uint8_t, 256> values{};
+  for (size_t c = 0; c < 256; ++c) {
+    if (c >= '0' && c <= '9') {
+      values[c] = uint8_t(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      values[c] = uint8_t(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      values[c] = uint8_t(c - 'a' + 10);
+    } else {
+      values[c] = 99;
+    }
+  }
+  return values;
+}
 }  // namespace detail
+
+// The value of every byte as a digit: 0 to 15, or 99 for no digit.
+inline constexpr std::array<uint8_t, 256> DIGIT_VALUES = detail::buildDigitValues();
 
 // True for the characters a word is made of (a table lookup).
 inline constexpr std::array<bool, 256> WORD_CHARACTERS = detail::buildWordCharacters();

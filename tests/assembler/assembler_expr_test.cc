@@ -499,10 +499,10 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
       around = before + operand + after;
       text = std::string_view(around).substr(before.size(), operand.size());
     }
-    karvelo::SimpleValue simple;
-    if (!karvelo::evaluateSimpleOperand(a.state, text, simple)) continue;
+    const karvelo::SimpleValue simple = karvelo::evaluateSimpleOperand(a.state, text);
+    if (!simple.isSimple) continue;
     ++taken;
-    forward += simple.usedGlobalForward || simple.usedLocalForward;
+    forward += simple.forwards != 0;
     SCOPED_TRACE(text);
     Outcome shortcut = outcome(karvelo::evaluateExpression(a, text));
     Outcome descent = outcome(karvelo::evaluateByDescent(a, text));
@@ -522,8 +522,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
                            "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
                            "(UNDEF)", "(X-1)*2", "(X+2)~255", "(X)", "(X)|1", "(UNDEF+1)&7", "(X+1)/2",
                            "(M-10)-1", "LOOP-65535", "x+0"}) {
-    karvelo::SimpleValue simple;
-    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text, simple)) << text;
+    EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text).isSimple) << text;
     EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
   }
   printed();
