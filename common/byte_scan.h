@@ -1,7 +1,7 @@
 #pragma once
 // The programs' only vector code: sixteen bytes compared at once, with SSE2
 // where the compiler may use it and byte by byte otherwise (a build with
-// -mno-sse2 tests that way), fewer within a word at a time, and the search
+// -mno-sse2 tests that way), fewer gathered into sixteen, and the search
 // for the first of a few byte values built on them. Nothing here reads
 // outside the bytes it is given. The bit scans the callers need are the
 // standard ones of <bit>.
@@ -59,39 +59,24 @@ class Bytes16 {
 
 namespace detail {
 
-// Bit i set where byte i of word (the first byte in its low bits) equals
-// one of wanted, for the eight bytes of a word: each is compared a byte at a
-// time within the word, without a carry from one byte to the next.
-template <size_t N>
-[[gnu::always_inline]] inline uint32_t wordMask(uint64_t word, const char (&wanted)[N]) {
-  constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t ONES = 0x0101010101010101ull;
-  uint64_t hits = 0;
-  for (size_t k = 0; k < N; ++k) {
-    const uint64_t x = word ^ (uint64_t(uint8_t(wanted[k])) * ONES);
-    hits |= ~(((x & LOW7) + LOW7) | x) & ~LOW7;  // the high bit of each byte that is zero
-  }
-  // (The high bits gathered into the top byte, byte i's at bit 56 + i.)
-  return uint32_t(((hits >> 7) * 0x0102040810204080ull) >> 56);
-}
-
 // Bit i set where data[i] equals one of wanted, for i below size (below
-// 16), from two words that overlap where the bytes are fewer than sixteen.
+// 16): the first eight bytes and the last eight are compared together, or
+// the first four and the last four, which overlap where the bytes are fewer.
 template <size_t N>
 [[gnu::always_inline]] inline uint32_t shortMask(const char* data, size_t size, const char (&wanted)[N]) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (size >= 8) {
-      uint64_t first, last;
-      std::memcpy(&first, data, 8);
-      std::memcpy(&last, data + size - 8, 8);
-      return wordMask(first, wanted) | (wordMask(last, wanted) << (size - 8));
-    }
-    if (size >= 4) {
-      uint32_t first, last;
-      std::memcpy(&first, data, 4);
-      std::memcpy(&last, data + size - 4, 4);
-      return (wordMask(first, wanted) & 0xFu) | ((wordMask(last, wanted) & 0xFu) << (size - 4));
-    }
+  if (size >= 8) {
+    char bytes[16];
+    std::memcpy(bytes, data, 8);
+    std::memcpy(bytes + 8, data + size - 8, 8);
+    const uint32_t mask = Bytes16(bytes).equalAny(wanted);
+    return (mask & 0xFFu) | (mask >> 8 << (size - 8));
+  }
+  if (size >= 4) {
+    char bytes[16] = {};
+    std::memcpy(bytes, data, 4);
+    std::memcpy(bytes + 4, data + size - 4, 4);
+    const uint32_t mask = Bytes16(bytes).equalAny(wanted);
+    return (mask & 0xFu) | ((mask >> 4 & 0xFu) << (size - 4));
   }
   uint32_t mask = 0;
   for (size_t i = 0; i < size; ++i) {
