@@ -80,7 +80,7 @@ void releaseSource(Assembler& a) {
   if (a.state.sourceFile) a.state.sourceFile->release();
 }
 
-void readSourceLine(Assembler& a, bool passEmpty) {
+std::string_view readSourceLine(Assembler& a, bool passEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   platform::DosTextReader* const file = s.sourceFile.get();
@@ -104,18 +104,15 @@ void readSourceLine(Assembler& a, bool passEmpty) {
     const size_t length = cut == feed ? platform::DosTextReader::lineLength(text.data(), feed) : cut;
     const std::string_view kept(text.data(), allComment(std::string_view(text.data(), length)) ? 0 : length);
     if (!passEmpty || !kept.empty()) {
-      s.sourceLine = kept;
       s.lineInSource = true;
-      return;
+      return s.sourceLine = kept;
     }
     s.lineNumber = uint16_t(s.lineNumber + 1);
   }
   std::string_view text;
-  if (!file || !file->nextLine(text)) {
-    ownLine(s) = " EOF";
-    return;
-  }
+  if (!file || !file->nextLine(text)) return ownLine(s) = " EOF";
   takeLine(s, text);
+  return s.lineBuffer;
 }
 
 void enterInclude(Assembler& a, std::string_view /*label*/, std::string_view operand) {
