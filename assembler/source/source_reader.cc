@@ -84,17 +84,18 @@ std::string_view readSourceLine(Assembler& a, bool passEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   platform::DosTextReader* const file = s.sourceFile.get();
-  // Most lines end within the reader's window and hold no quote, NUL or DEL
-  // before their comment, and no DEL in it: takeLine makes them the text up
-  // to their first semicolon or line feed as it stands, which is found so in
-  // one look (and in a second one for the end of a comment). With
-  // passEmpty, those that come to nothing are passed over here.
+  // Most lines end within the reader's window and hold no quote or NUL
+  // before their comment (a DEL there is a character like any other), and
+  // no DEL in it: takeLine makes them the text up to their first semicolon
+  // or line feed as it stands, which is found so in one look (and in a
+  // second one for the end of a comment). With passEmpty, those that come
+  // to nothing are passed over here.
   while (file) {
     const std::string_view text = file->window();
     // (A line that is all comment is common enough to be seen at once.)
     const size_t cut = !text.empty() && text[0] == ';'
                            ? 0
-                           : common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0', DEL);
+                           : common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0');
     size_t feed = cut;
     if (cut < text.size() && text[cut] == ';') {
       feed = cut + common::findFirstOf(text.data() + cut, text.size() - cut, '\n', DEL);
