@@ -93,7 +93,7 @@ template <size_t N>
     return mask != 0 ? size_t(std::countr_zero(mask)) : size;
   }
   size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
+  for (; i <= size - 16; i += 16) {
     const uint32_t mask = Bytes16(data + i).equalAny(wanted);
     if (mask != 0) return i + size_t(std::countr_zero(mask));
   }
