@@ -98,9 +98,10 @@ template <size_t N>
     if (mask != 0) return i + size_t(std::countr_zero(mask));
   }
   if (i == size) return size;
-  // The last sixteen bytes, overlapping the ones already looked at.
-  const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i));
-  return mask != 0 ? i + size_t(std::countr_zero(mask)) : size;
+  // The last sixteen bytes, overlapping the ones already looked at (which
+  // hold none of wanted).
+  const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted);
+  return mask != 0 ? size - 16 + size_t(std::countr_zero(mask)) : size;
 }
 
 // Bit i set where data[i] equals one of wanted, for i below size (at most
@@ -111,8 +112,9 @@ template <size_t N>
   uint64_t mask = 0;
   size_t i = 0;
   for (; i + 16 <= size; i += 16) mask |= uint64_t(Bytes16(data + i).equalAny(wanted)) << i;
-  // The last bytes from the sixteen that end where the text ends.
-  if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i))) << i;
+  // The last bytes from the sixteen that end where the text ends (the bits
+  // of those looked at already come out the same).
+  if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted)) << (size - 16);
   return mask;
 }
 
