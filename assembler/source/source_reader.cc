@@ -88,14 +88,16 @@ std::string_view readSourceLine(Assembler& a, bool passEmpty) {
   // before their comment (a DEL there is a character like any other), and
   // no DEL in it: takeLine makes them the text up to their first semicolon
   // or line feed as it stands, which is found so in one look (and in a
-  // second one for the end of a comment). With passEmpty, those that come
-  // to nothing are passed over here.
+  // second one for the end of a comment). The first look finds NUL and the
+  // line feed as one, with the bytes 2 and 8, which share their bits and
+  // are left to takeLine as a NUL is. With passEmpty, those that come to
+  // nothing are passed over here.
   while (file) {
     const std::string_view text = file->window();
     // (A line that is all comment is common enough to be seen at once.)
     const size_t cut = !text.empty() && text[0] == ';'
                            ? 0
-                           : common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0');
+                           : common::findFirstOf<'\n'>(text.data(), text.size(), '\0', ';', '"');
     size_t feed = cut;
     if (cut < text.size() && text[cut] == ';') {
       feed = cut + common::findFirstOf(text.data() + cut, text.size() - cut, '\n', DEL);

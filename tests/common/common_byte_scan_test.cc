@@ -13,16 +13,21 @@ namespace {
 TEST(ByteScan, FirstOfAndMaskAgreeWithAPlainSearch) {
   for (size_t length = 0; length <= 70; ++length) {
     for (size_t hit = 0; hit <= length; ++hit) {
-      for (char c : std::string(";\"\x7f") + '\0') {
+      for (char c : std::string(";\"\x7f\n\x02\x08\x0b") + '\0') {
         // Matching bytes just past the end must not count.
         std::string buffer(length, 'x');
         buffer += std::string(20, ';');
         if (hit < length) buffer[hit] = c;
+        const bool wanted = c == ';' || c == '"' || c == '\x7f' || c == '\0';
         size_t found = common::findFirstOf(buffer.data(), length, ';', '"', '\x7f', '\0');
-        ASSERT_EQ(found, hit) << "length " << length << " hit " << hit << " char " << int(c);
+        ASSERT_EQ(found, wanted ? hit : length) << "length " << length << " hit " << hit << " char " << int(c);
+        // (Without the bits of a line feed, NUL finds the bytes 2, 8 and 10 too.)
+        const bool loose = c == ';' || c == '"' || c == '\0' || c == '\n' || c == '\x02' || c == '\x08';
+        found = common::findFirstOf<'\n'>(buffer.data(), length, '\0', ';', '"');
+        ASSERT_EQ(found, loose ? hit : length) << "length " << length << " hit " << hit << " char " << int(c);
         if (length <= 64) {
           const uint64_t mask = common::maskOf(buffer.data(), length, ';', '"', '\x7f', '\0');
-          ASSERT_EQ(mask, hit < length ? uint64_t(1) << hit : 0) << "length " << length << " hit " << hit;
+          ASSERT_EQ(mask, hit < length && wanted ? uint64_t(1) << hit : 0) << "length " << length << " hit " << hit;
         }
       }
     }
