@@ -123,17 +123,23 @@ template <size_t N>
 
 }  // namespace detail
 
-// Bit i set where data[i] equals first and data[i + 1] is not then, for i
-// below 16 (the seventeen bytes from data must be readable).
+// Bit i set where data[16k + i] equals first and data[16k + i + 1] is not
+// then, for i below 16 and some k below BLOCKS (the 16 BLOCKS + 1 bytes from
+// data must be readable).
+template <int BLOCKS = 1>
 [[gnu::always_inline]] inline uint32_t unpairedMask(const char* data, char first, char then) {
 #if defined(__SSE2__)
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 1));
-  return uint32_t(_mm_movemask_epi8(
-      _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(then)), _mm_cmpeq_epi8(here, _mm_set1_epi8(first)))));
+  __m128i unpaired = _mm_setzero_si128();
+  for (int k = 0; k < 16 * BLOCKS; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k + 1));
+    unpaired = _mm_or_si128(unpaired, _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(then)),
+                                                       _mm_cmpeq_epi8(here, _mm_set1_epi8(first))));
+  }
+  return uint32_t(_mm_movemask_epi8(unpaired));
 #else
   uint32_t mask = 0;
-  for (int i = 0; i < 16; ++i) mask |= uint32_t(data[i] == first && data[i + 1] != then) << i;
+  for (int i = 0; i < 16 * BLOCKS; ++i) mask |= uint32_t(data[i] == first && data[i + 1] != then) << (i % 16);
   return mask;
 #endif
 }

@@ -34,17 +34,23 @@ TEST(ByteScan, FirstOfAndMaskAgreeWithAPlainSearch) {
   }
 }
 
-// Every byte of seventeen drawn from a few values, the pair mask against the
-// rule written plainly.
+// Every byte of sixty-five drawn from a few values, the pair mask of the
+// first sixteen and of all four sixteens against the rule written plainly.
 TEST(ByteScan, UnpairedMaskAgreesWithAPlainTest) {
   std::mt19937 random(17);
-  const char values[] = {'\r', '\n', 'x', '\0', '\x8d'};
+  const char values[] = {'\r', '\n', 'x', '\0', '\x8d', '\r', '\n', '\n', '\n'};
   for (int round = 0; round < 20000; ++round) {
-    char bytes[17];
+    char bytes[65];
     for (char& b : bytes) b = values[random() % sizeof values];
     uint32_t expected = 0;
-    for (int i = 0; i < 16; ++i) expected |= uint32_t(bytes[i] == '\r' && bytes[i + 1] != '\n') << i;
+    uint32_t expectedAll = 0;
+    for (int i = 0; i < 64; ++i) {
+      const uint32_t bit = uint32_t(bytes[i] == '\r' && bytes[i + 1] != '\n') << (i % 16);
+      if (i < 16) expected |= bit;
+      expectedAll |= bit;
+    }
     ASSERT_EQ(common::unpairedMask(bytes, '\r', '\n'), expected) << round;
+    ASSERT_EQ(common::unpairedMask<4>(bytes, '\r', '\n'), expectedAll) << round;
   }
 }
 
