@@ -61,9 +61,9 @@ class Bytes16 {
 
 namespace detail {
 
-// Bit i set where data[i] equals one of wanted, for i below size (below
-// 16): the first eight bytes and the last eight are compared together, or
-// the first four and the last four, which overlap where the bytes are fewer.
+// Bit i set where data[i] equals one of wanted (as findAny compares), for
+// i below size (below 16): the first eight bytes and the last eight are
+// compared together, or the first four and the last four, which overlap.
 template <char LOOSE, size_t N>
 [[gnu::always_inline]] inline uint32_t shortMask(const char* data, size_t size, const char (&wanted)[N]) {
   if (size >= 8) {
@@ -88,7 +88,8 @@ template <char LOOSE, size_t N>
   return mask;
 }
 
-// Index of the first byte of data[0, size) equal to one of wanted, or size.
+// Index of the first byte of data[0, size) equal to one of wanted (the
+// first of them without the bits LOOSE), or size.
 template <char LOOSE, size_t N>
 [[gnu::always_inline]] inline size_t findAny(const char* data, size_t size, const char (&wanted)[N]) {
   if (size < 16) {
