@@ -1,7 +1,7 @@
 #pragma once
 // The programs' only vector code: sixteen bytes compared at once, with SSE2
 // where the compiler may use it and byte by byte otherwise (a build with
-// -mno-sse2 tests that way), fewer within a word at a time, and the search
+// -mno-sse2 tests that way), fewer gathered into sixteen, and the search
 // for the first of a few byte values built on them. Nothing here reads
 // outside the bytes it is given. The bit scans the callers need are the
 // standard ones of <bit>.
@@ -26,10 +26,11 @@ class Bytes16 {
       : bytes_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data))) {}
   // Writes the sixteen bytes to to.
   [[gnu::always_inline]] void store(char* to) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes_); }
-  // The bytes equal to one of wanted.
-  template <size_t N>
+  // The bytes equal to one of wanted, the first of which is compared
+  // without the bits LOOSE.
+  template <char LOOSE = 0, size_t N>
   [[nodiscard, gnu::always_inline]] uint32_t equalAny(const char (&wanted)[N]) const {
-    __m128i hits = _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(wanted[0]));
+    __m128i hits = _mm_cmpeq_epi8(_mm_andnot_si128(_mm_set1_epi8(LOOSE), bytes_), _mm_set1_epi8(wanted[0]));
     for (size_t k = 1; k < N; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes_, _mm_set1_epi8(wanted[k])));
     return uint32_t(_mm_movemask_epi8(hits));
   }
@@ -43,11 +44,12 @@ class Bytes16 {
   void store(char* to) const {
     for (int i = 0; i < 16; ++i) to[i] = bytes_[i];
   }
-  template <size_t N>
+  template <char LOOSE = 0, size_t N>
   [[nodiscard]] uint32_t equalAny(const char (&wanted)[N]) const {
     uint32_t mask = 0;
     for (int i = 0; i < 16; ++i) {
-      for (size_t k = 0; k < N; ++k) mask |= uint32_t(bytes_[i] == wanted[k]) << i;
+      mask |= uint32_t((bytes_[i] & ~LOOSE) == wanted[0]) << i;
+      for (size_t k = 1; k < N; ++k) mask |= uint32_t(bytes_[i] == wanted[k]) << i;
     }
     return mask;
   }
@@ -59,100 +61,97 @@ class Bytes16 {
 
 namespace detail {
 
-// Bit i set where byte i of word (the first byte in its low bits) equals
-// one of wanted, for the eight bytes of a word: each is compared a byte at a
-// time within the word, without a carry from one byte to the next.
-template <size_t N>
-[[gnu::always_inline]] inline uint32_t wordMask(uint64_t word, const char (&wanted)[N]) {
-  constexpr uint64_t LOW7 = 0x7F7F7F7F7F7F7F7Full;
-  constexpr uint64_t ONES = 0x0101010101010101ull;
-  uint64_t hits = 0;
-  for (size_t k = 0; k < N; ++k) {
-    const uint64_t x = word ^ (uint64_t(uint8_t(wanted[k])) * ONES);
-    hits |= ~(((x & LOW7) + LOW7) | x) & ~LOW7;  // the high bit of each byte that is zero
-  }
-  // (The high bits gathered into the top byte, byte i's at bit 56 + i.)
-  return uint32_t(((hits >> 7) * 0x0102040810204080ull) >> 56);
-}
-
-// Bit i set where data[i] equals one of wanted, for i below size (below
-// 16), from two words that overlap where the bytes are fewer than sixteen.
-template <size_t N>
+// Bit i set where data[i] equals one of wanted (as findAny compares), for
+// i below size (below 16): the first eight bytes and the last eight are
+// compared together, or the first four and the last four, which overlap.
+template <char LOOSE, size_t N>
 [[gnu::always_inline]] inline uint32_t shortMask(const char* data, size_t size, const char (&wanted)[N]) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (size >= 8) {
-      uint64_t first, last;
-      std::memcpy(&first, data, 8);
-      std::memcpy(&last, data + size - 8, 8);
-      return wordMask(first, wanted) | (wordMask(last, wanted) << (size - 8));
-    }
-    if (size >= 4) {
-      uint32_t first, last;
-      std::memcpy(&first, data, 4);
-      std::memcpy(&last, data + size - 4, 4);
-      return (wordMask(first, wanted) & 0xFu) | ((wordMask(last, wanted) & 0xFu) << (size - 4));
-    }
+  if (size >= 8) {
+    char bytes[16];
+    std::memcpy(bytes, data, 8);
+    std::memcpy(bytes + 8, data + size - 8, 8);
+    const uint32_t mask = Bytes16(bytes).equalAny<LOOSE>(wanted);
+    return (mask & 0xFFu) | (mask >> 8 << (size - 8));
+  }
+  if (size >= 4) {
+    char bytes[16] = {};
+    std::memcpy(bytes, data, 4);
+    std::memcpy(bytes + 4, data + size - 4, 4);
+    const uint32_t mask = Bytes16(bytes).equalAny<LOOSE>(wanted);
+    return (mask & 0xFu) | ((mask >> 4 & 0xFu) << (size - 4));
   }
   uint32_t mask = 0;
   for (size_t i = 0; i < size; ++i) {
-    for (size_t k = 0; k < N; ++k) mask |= uint32_t(data[i] == wanted[k]) << i;
+    mask |= uint32_t((data[i] & ~LOOSE) == wanted[0]) << i;
+    for (size_t k = 1; k < N; ++k) mask |= uint32_t(data[i] == wanted[k]) << i;
   }
   return mask;
 }
 
-// Index of the first byte of data[0, size) equal to one of wanted, or size.
-template <size_t N>
+// Index of the first byte of data[0, size) equal to one of wanted (the
+// first of them without the bits LOOSE), or size.
+template <char LOOSE, size_t N>
 [[gnu::always_inline]] inline size_t findAny(const char* data, size_t size, const char (&wanted)[N]) {
   if (size < 16) {
-    const uint32_t mask = shortMask(data, size, wanted);
+    const uint32_t mask = shortMask<LOOSE>(data, size, wanted);
     return mask != 0 ? size_t(std::countr_zero(mask)) : size;
   }
   size_t i = 0;
-  for (; i + 16 <= size; i += 16) {
-    const uint32_t mask = Bytes16(data + i).equalAny(wanted);
+  for (; i <= size - 16; i += 16) {
+    const uint32_t mask = Bytes16(data + i).equalAny<LOOSE>(wanted);
     if (mask != 0) return i + size_t(std::countr_zero(mask));
   }
   if (i == size) return size;
-  // The last sixteen bytes, overlapping the ones already looked at.
-  const uint32_t mask = Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i));
-  return mask != 0 ? i + size_t(std::countr_zero(mask)) : size;
+  // The last sixteen bytes, overlapping the ones already looked at (which
+  // hold none of wanted).
+  const uint32_t mask = Bytes16(data + size - 16).equalAny<LOOSE>(wanted);
+  return mask != 0 ? size - 16 + size_t(std::countr_zero(mask)) : size;
 }
 
 // Bit i set where data[i] equals one of wanted, for i below size (at most
 // 64).
 template <size_t N>
 [[gnu::always_inline]] inline uint64_t maskOf(const char* data, size_t size, const char (&wanted)[N]) {
-  if (size < 16) return shortMask(data, size, wanted);
+  if (size < 16) return shortMask<0>(data, size, wanted);
   uint64_t mask = 0;
   size_t i = 0;
   for (; i + 16 <= size; i += 16) mask |= uint64_t(Bytes16(data + i).equalAny(wanted)) << i;
-  // The last bytes from the sixteen that end where the text ends.
-  if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted) >> (16 - (size - i))) << i;
+  // The last bytes from the sixteen that end where the text ends (the bits
+  // of those looked at already come out the same).
+  if (i < size) mask |= uint64_t(Bytes16(data + size - 16).equalAny(wanted)) << (size - 16);
   return mask;
 }
 
 }  // namespace detail
 
-// Bit i set where data[i] equals first and data[i + 1] is not then, for i
-// below 16 (the seventeen bytes from data must be readable).
+// Bit i set where data[16k + i] equals first and data[16k + i + 1] is not
+// then, for i below 16 and some k below BLOCKS (the 16 BLOCKS + 1 bytes from
+// data must be readable).
+template <int BLOCKS = 1>
 [[gnu::always_inline]] inline uint32_t unpairedMask(const char* data, char first, char then) {
 #if defined(__SSE2__)
-  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 1));
-  return uint32_t(_mm_movemask_epi8(
-      _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(then)), _mm_cmpeq_epi8(here, _mm_set1_epi8(first)))));
+  __m128i unpaired = _mm_setzero_si128();
+  for (int k = 0; k < 16 * BLOCKS; k += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + k + 1));
+    unpaired = _mm_or_si128(unpaired, _mm_andnot_si128(_mm_cmpeq_epi8(next, _mm_set1_epi8(then)),
+                                                       _mm_cmpeq_epi8(here, _mm_set1_epi8(first))));
+  }
+  return uint32_t(_mm_movemask_epi8(unpaired));
 #else
   uint32_t mask = 0;
-  for (int i = 0; i < 16; ++i) mask |= uint32_t(data[i] == first && data[i + 1] != then) << i;
+  for (int i = 0; i < 16 * BLOCKS; ++i) mask |= uint32_t(data[i] == first && data[i + 1] != then) << (i % 16);
   return mask;
 #endif
 }
 
-// Index of the first byte of data[0, size) equal to one of bytes, or size.
-template <typename... Bytes>
+// Index of the first byte of data[0, size) equal to one of bytes, or size;
+// the first of bytes is compared without the bits LOOSE, which finds the
+// bytes that differ from it only there as well.
+template <char LOOSE = 0, typename... Bytes>
 [[gnu::always_inline]] inline size_t findFirstOf(const char* data, size_t size, Bytes... bytes) {
   const char wanted[sizeof...(Bytes)] = {char(bytes)...};
-  return detail::findAny(data, size, wanted);
+  return detail::findAny<LOOSE>(data, size, wanted);
 }
 
 // Bit i set where data[i] equals one of bytes, for i below size (at most

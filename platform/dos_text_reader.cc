@@ -14,9 +14,11 @@ constexpr size_t BUFFER_SIZE = size_t(1) << 16;
 constexpr size_t HOLD_LIMIT = size_t(1) << 22;
 
 // The carriage returns of the sixteen bytes at p that are left out of the
-// text: those not right before a line feed (p[16] must be readable too).
+// text: those not right before a line feed (p[16] must be readable too); of
+// BLOCKS sixteens from p gathered into one mask.
+template <int BLOCKS = 1>
 uint32_t leftOut(const char* p) {
-  return common::unpairedMask(p, '\r', '\n');
+  return common::unpairedMask<BLOCKS>(p, '\r', '\n');
 }
 
 }  // namespace
@@ -91,7 +93,7 @@ void DosTextReader::fill() {
     std::memset(end, 0, 65);
     *end = '\r';
     const char* p = cr;
-    while ((leftOut(p) | leftOut(p + 16) | leftOut(p + 32) | leftOut(p + 48)) == 0) p += 64;
+    while (leftOut<4>(p) == 0) p += 64;
     while (leftOut(p) == 0) p += 16;
     first = read + (p - read) + std::countr_zero(leftOut(p));
   }

@@ -27,21 +27,23 @@ struct StatementView {
   const size_t n = line.size();
   if (n >= 64) return splitByRuns(p, n);
   // Most lines are short: the fields are found from the bits of the blanks
-  // and the non-blanks (bit n is set in both, so that every search ends
-  // there at the latest). The label ends at the first blank; the operation
-  // starts at the first non-blank from there and ends at the first blank
-  // from there; the operand starts at the first non-blank from there and
-  // ends with the last non-blank.
-  // (Bit 63 is set in both as well, which the compiler takes for proof that
-  // the searches find a bit.)
+  // and the non-blanks. Adding one to the non-blanks clears the label's run
+  // of them (which starts at bit 0 if there is a label), and adding one to
+  // those left, with every bit below their first one set, clears the
+  // operation's; bit n is set in every mask searched, so that each search
+  // ends there at the latest. (Bit 63 is set as well, which the compiler
+  // takes for proof that the searches find a bit.)
   const uint64_t end = uint64_t(1) << n | uint64_t(1) << 63;
   const uint64_t blanks = common::maskOf(p, n, ' ', '\t') | end;
-  const uint64_t nonBlanks = (~blanks & ((uint64_t(1) << n) - 1)) | end;
+  const uint64_t nonBlanks = ~blanks & ((uint64_t(1) << n) - 1);
+  const uint64_t afterLabel = nonBlanks & (nonBlanks + 1);
+  const uint64_t throughOperation = afterLabel | (afterLabel - 1);
+  const uint64_t afterOperation = afterLabel & (throughOperation + 1);
   const size_t labelEnd = size_t(std::countr_zero(blanks));
-  const size_t operationStart = size_t(std::countr_zero(nonBlanks & (~uint64_t(0) << labelEnd)));
-  const size_t operationEnd = size_t(std::countr_zero(blanks & (~uint64_t(0) << operationStart)));
-  const size_t operandStart = size_t(std::countr_zero(nonBlanks & (~uint64_t(0) << operationEnd)));
-  const size_t lastNonBlank = size_t(63 - std::countl_zero((nonBlanks ^ end) << 1 | 1));
+  const size_t operationStart = size_t(std::countr_zero(afterLabel | end));
+  const size_t operationEnd = size_t(std::countr_zero(~throughOperation | end));
+  const size_t operandStart = size_t(std::countr_zero(afterOperation | end));
+  const size_t lastNonBlank = size_t(63 - std::countl_zero(afterOperation << 1 | 1));
   const size_t operandEnd = lastNonBlank > operandStart ? lastNonBlank : operandStart;
   return StatementView{std::string_view(p, labelEnd), std::string_view(p + operationStart, operationEnd - operationStart),
                        std::string_view(p + operandStart, operandEnd - operandStart)};

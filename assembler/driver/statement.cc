@@ -204,14 +204,14 @@ void assembleLines(Assembler& a) {
     // definition stores it or a repeat count is waiting to be used up (and
     // such lines are passed over on the way when nothing counts them).
     const bool passEmpty = s.definingMacro == 0 && s.repeatCount == 1;
-    readSourceLine(a, passEmpty && a.io.lineLimit == 0);
-    if (passEmpty && currentLine(s).empty()) continue;
+    const std::string_view line = readSourceLine(a, passEmpty && a.io.lineLimit == 0);
+    if (passEmpty && line.empty()) continue;
     const bool held = (s.definingMacro | s.skipDepth) != 0;
     if (held && s.definingMacro == 0) {
       skipSourceLine(a);
       continue;
     }
-    view = splitLine(currentLine(s));
+    view = splitLine(line);
     std::string_view& label = view.label;
     if (label.size() >= 2 && (label.back() == ':' || label.back() == '#')) label.remove_suffix(1);
     if (endsSource(view.operation)) {

@@ -80,21 +80,24 @@ void releaseSource(Assembler& a) {
   if (a.state.sourceFile) a.state.sourceFile->release();
 }
 
-void readSourceLine(Assembler& a, bool passEmpty) {
+std::string_view readSourceLine(Assembler& a, bool passEmpty) {
   AssemblerState& s = a.state;
   s.lineNumber = uint16_t(s.lineNumber + 1);
   platform::DosTextReader* const file = s.sourceFile.get();
-  // Most lines end within the reader's window and hold no quote, NUL or DEL
-  // before their comment, and no DEL in it: takeLine makes them the text up
-  // to their first semicolon or line feed as it stands, which is found so in
-  // one look (and in a second one for the end of a comment). With
-  // passEmpty, those that come to nothing are passed over here.
+  // Most lines end within the reader's window and hold no quote or NUL
+  // before their comment (a DEL there is a character like any other), and
+  // no DEL in it: takeLine makes them the text up to their first semicolon
+  // or line feed as it stands, which is found so in one look (and in a
+  // second one for the end of a comment). The first look finds NUL and the
+  // line feed as one, with the bytes 2 and 8, which share their bits and
+  // are left to takeLine as a NUL is. With passEmpty, those that come to
+  // nothing are passed over here.
   while (file) {
     const std::string_view text = file->window();
     // (A line that is all comment is common enough to be seen at once.)
     const size_t cut = !text.empty() && text[0] == ';'
                            ? 0
-                           : common::findFirstOf(text.data(), text.size(), '\n', ';', '"', '\0', DEL);
+                           : common::findFirstOf<'\n'>(text.data(), text.size(), '\0', ';', '"');
     size_t feed = cut;
     if (cut < text.size() && text[cut] == ';') {
       feed = cut + common::findFirstOf(text.data() + cut, text.size() - cut, '\n', DEL);
@@ -104,18 +107,15 @@ void readSourceLine(Assembler& a, bool passEmpty) {
     const size_t length = cut == feed ? platform::DosTextReader::lineLength(text.data(), feed) : cut;
     const std::string_view kept(text.data(), allComment(std::string_view(text.data(), length)) ? 0 : length);
     if (!passEmpty || !kept.empty()) {
-      s.sourceLine = kept;
       s.lineInSource = true;
-      return;
+      return s.sourceLine = kept;
     }
     s.lineNumber = uint16_t(s.lineNumber + 1);
   }
   std::string_view text;
-  if (!file || !file->nextLine(text)) {
-    ownLine(s) = " EOF";
-    return;
-  }
+  if (!file || !file->nextLine(text)) return ownLine(s) = " EOF";
   takeLine(s, text);
+  return s.lineBuffer;
 }
 
 void enterInclude(Assembler& a, std::string_view /*label*/, std::string_view operand) {

@@ -29,11 +29,11 @@ struct IncludeFrame {
 [[nodiscard]] bool openSource(Assembler& a, const std::string& name);
 
 // Reads the next line, comments removed, as the current line (see
-// currentLine) and counts it; at the end of the file the line is " EOF".
-// With passEmpty, lines that are empty once their comment is gone are
-// passed over (and counted) where that is cheap, as a caller that skips
-// them would.
-void readSourceLine(Assembler& a, bool passEmpty = false);
+// currentLine), which it returns, and counts it; at the end of the file the
+// line is " EOF". With passEmpty, lines that are empty once their comment
+// is gone are passed over (and counted) where that is cheap, as a caller
+// that skips them would.
+std::string_view readSourceLine(Assembler& a, bool passEmpty = false);
 
 // INCLUDE, FILE, .INCLUDE: reads the named file before going on.
 void enterInclude(Assembler& a, std::string_view label, std::string_view operand);

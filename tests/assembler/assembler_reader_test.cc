@@ -78,7 +78,7 @@ std::vector<std::string> readLines(const std::string& data) {
 TEST(SourceReader, LinesFollowTheRulesAcrossBufferFills) {
   const std::vector<std::string> pieces = {
       "LABEL", "\tLDA\t#1", " ", "\t", ";", "; a comment", "\"", "\"q;uote\"", "\x7f", std::string(1, '\0'),
-      "*", "\r", "X = X+3", "'", "!local", std::string(40, 'A'), "\xe9\x9c", "  ", "\t\t"};
+      "*", "\r", "X = X+3", "'", "!local", std::string(40, 'A'), "\xe9\x9c", "  ", "\t\t", "\x08"};
   const std::vector<std::string> endings = {"\n", "\n", "\n", "\r\n", "\r\n", "\r\r\n", "\n\r"};
   uint32_t seed = 1992;
   auto next = [&seed] {
