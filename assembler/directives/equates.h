@@ -9,10 +9,6 @@
 
 namespace karvelo {
 
-// The work of EQU and of =, for a statement held as views.
-void defineEquate(Assembler& a, std::string_view label, std::string_view operand);
-void setEquate(Assembler& a, std::string_view label, std::string_view operand);
-
 void equDirective(Assembler& a, std::string_view label, std::string_view operand);       // EQU, .EQU, EQUATE
 void setDirective(Assembler& a, std::string_view label, std::string_view operand);       // =, DEFL
 void orgDirective(Assembler& a, std::string_view label, std::string_view operand);       // ORG, .ORG

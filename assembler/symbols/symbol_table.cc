@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "assembler/core/diagnostics.h"
 #include "assembler/core/messages.h"
@@ -168,19 +169,30 @@ int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
 }
 
 void SymbolTable::grow() {
-  const size_t size = index_.empty() ? INDEX_FIRST : std::max(INDEX_START, index_.size() * 2);
-  std::vector<uint64_t> old(size, 0);
-  old.swap(index_);
+  const size_t before = index_.size();
+  const size_t size = before == 0 ? INDEX_FIRST : std::max(INDEX_START, before * 2);
+  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint64_t));
   indexMask_ = size - 1;
   growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
-  const size_t mask = size - 1;
-  // (The entries carry their hashes: the records need not be looked at.)
-  for (const uint64_t entry : old) {
-    if (entry == 0) continue;
+  // The entries move within the index (they carry their hashes: the records
+  // need not be looked at). Taken from the first free slot on, an entry
+  // never passes over one that has yet to move; those before it, which may
+  // have wrapped round from the end, are set aside and placed last.
+  uint64_t* const slots = index_.data();
+  const auto place = [slots, mask = size - 1](uint64_t entry) {
     size_t slot = hashOf(entry) & mask;
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = entry;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = entry;
+  };
+  size_t start = 0;
+  while (start < before && slots[start] != 0) ++start;
+  const std::vector<uint64_t> wrapped(slots, slots + start);
+  std::fill(slots, slots + start, 0);
+  for (size_t slot = start + 1; slot < before; ++slot) {
+    const uint64_t entry = std::exchange(slots[slot], 0);
+    if (entry != 0) place(entry);
   }
+  for (const uint64_t entry : wrapped) place(entry);
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
@@ -214,7 +226,8 @@ void SymbolTable::clear() {
   if (count_ != 0) {
     if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
-      index_.assign(INDEX_START, 0);
+      index_.clear();
+      std::memset(index_.extend(INDEX_START), 0, INDEX_START * sizeof(uint64_t));
       indexMask_ = INDEX_START - 1;
       growAt_ = INDEX_START / 4 * 3;
     } else {

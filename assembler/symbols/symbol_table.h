@@ -139,7 +139,7 @@ class SymbolTable {
   }
   [[nodiscard]] int32_t* valueAt(size_t record) { return reinterpret_cast<int32_t*>(&records_[record + VALUE]); }
 
-  void grow();
+  [[gnu::noinline]] void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
   // The rest of find, past the slot the hash points to.
   [[gnu::noinline]] int32_t* findFurther(std::string_view name, uint32_t hash);
@@ -149,7 +149,7 @@ class SymbolTable {
   // 0 = free, otherwise a record's index hash (high half) and its offset + 1
   // (low half): a probe passes over the names of other hashes without
   // looking at their records, which a large table has to fetch from memory.
-  std::vector<uint64_t> index_;
+  common::GrowingArray<uint64_t> index_;
   size_t indexMask_ = 0;  // the size of index_ less one
   [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
     return uint64_t(hash) << 32 | uint64_t(record + 1);
