@@ -2,7 +2,6 @@
 // Equates, origin, radix, the RS counter, EXEC, FREE, NOFORWARD, LONG and the
 // names that are accepted with a warning only.
 
-#include <string>
 #include <string_view>
 
 #include "assembler/core/assembler_state.h"

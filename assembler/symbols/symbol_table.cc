@@ -78,10 +78,6 @@ void chargeSymbol(Assembler& a, SymbolTable& table, std::string_view name) {
   chargeMemory(a, charge, "Symbol table");
 }
 
-}  // namespace
-
-namespace {
-
 // The sum of the eight bytes of x with a to z counted as A to Z.
 uint32_t foldedByteSum(uint64_t x) {
   constexpr uint64_t ONES = 0x0101010101010101ull;
@@ -122,8 +118,6 @@ int symbolHash(std::string_view name) {
   }
   return int(sum % SYMBOL_BUCKETS);
 }
-
-SymbolTable::SymbolTable() = default;
 
 [[gnu::always_inline]] inline size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
   const size_t mask = indexMask_;
@@ -284,7 +278,7 @@ int32_t findSymbol(SymbolTable& table, std::string_view name) {
   return value ? *value : GLOBAL_FORWARD;
 }
 
-void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+[[gnu::noinline, gnu::flatten]] void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
   bool inserted;
   table.findOrInsert(name, value, inserted);
   if (!inserted) {

@@ -90,8 +90,6 @@ struct Symbol {
 
 class SymbolTable {
  public:
-  SymbolTable();
-
   // The value stored under name, or null.
   [[nodiscard]] int32_t* find(std::string_view name);
   // The value stored under name; a name not in the table yet is entered with
