@@ -52,7 +52,9 @@ void equDirective(Assembler& a, std::string_view label, std::string_view operand
   defineLabel(a, label, equateValue(a, operand), DefinitionKind::Equate);
 }
 
-void setDirective(Assembler& a, std::string_view label, std::string_view operand) { setLabel(a, label, equateValue(a, operand)); }
+void setDirective(Assembler& a, std::string_view label, std::string_view operand) {
+  setLabel(a, label, equateValue(a, operand));
+}
 
 void orgDirective(Assembler& a, std::string_view, std::string_view operand) {
   // ORG load [, location]: the code runs at location and, in a core dump, is

@@ -30,13 +30,9 @@ template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
 [[gnu::noinline]] void defineAny(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
   AssemblerState& s = a.state;
   if (a.observer) noteDefinition(a, label, value, kind);
-  if (!label.empty() && label[0] == '!') {
-    store(a, *s.localSymbols, label.substr(1), value);
-    return;
-  }
+  if (!label.empty() && label[0] == '!') return store(a, *s.localSymbols, label.substr(1), value);
   if (label.empty()) return;
-  // A global label ends the current local sub-scope (which mostly holds
-  // nothing).
+  // A global label ends the current local sub-scope.
   SymbolTable& locals = *s.localSymbols;
   if (!locals.empty() || !locals.pendingRefs.empty()) {
     resolveForwardRefs(a, locals);

@@ -183,8 +183,8 @@ void SymbolTable::grow() {
   const std::vector<uint64_t> wrapped(slots, slots + start);
   std::fill(slots, slots + start, 0);
   for (size_t slot = start + 1; slot < before; ++slot) {
-    const uint64_t entry = std::exchange(slots[slot], 0);
-    if (entry != 0) place(entry);
+    const uint64_t entry = slots[slot];
+    if (entry != 0) place(std::exchange(slots[slot], 0));
   }
   for (const uint64_t entry : wrapped) place(entry);
 }

@@ -56,7 +56,8 @@ namespace detail {
 // names that are written alike, the usual case, are compared a few bytes at
 // a time.
 [[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
-  return sameBytes(x, y, n) || common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
+  if (__builtin_expect(sameBytes(x, y, n), true)) return true;
+  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
 }  // namespace detail
