@@ -175,7 +175,9 @@ namespace {
     std::memcpy(&high, p + n - 4, 4);
     x = low | uint64_t(high) << (8 * (n - 4));
   } else {
-    x = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << (8 * (n / 2)) | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
+    uint16_t low = uint8_t(p[0]);
+    if (n >= 2) std::memcpy(&low, p, 2);
+    x = low | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
   }
   return x;
 }
