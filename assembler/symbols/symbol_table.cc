@@ -278,13 +278,12 @@ int32_t findSymbol(SymbolTable& table, std::string_view name) {
   return value ? *value : GLOBAL_FORWARD;
 }
 
+// (The insertion is taken into this call, so that a new label, which most
+// definitions are, costs no call of its own.)
 [[gnu::noinline, gnu::flatten]] void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
   bool inserted;
   table.findOrInsert(name, value, inserted);
-  if (!inserted) {
-    reportError(a, REDEFINED_LABEL);
-    return;
-  }
+  if (!inserted) return reportError(a, REDEFINED_LABEL);
   chargeSymbol(a, table, name);
 }
 
