@@ -163,24 +163,24 @@ int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
 }
 
 void SymbolTable::grow() {
-  const size_t before = index_.size();
-  const size_t size = before == 0 ? INDEX_FIRST : std::max(INDEX_START, before * 2);
-  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint64_t));
-  indexMask_ = size - 1;
-  growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
   // The entries move within the index (they carry their hashes: the records
   // need not be looked at). Taken from the first free slot on, an entry
   // never passes over one that has yet to move; those before it, which may
   // have wrapped round from the end, are set aside and placed last.
+  const size_t before = index_.size();
+  const size_t size = before == 0 ? INDEX_FIRST : std::max(INDEX_START, before * 2);
+  size_t start = 0;
+  while (start < before && index_[start] != 0) ++start;
+  const std::vector<uint64_t> wrapped(index_.data(), index_.data() + start);
+  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint64_t));
+  indexMask_ = size - 1;
+  growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
   uint64_t* const slots = index_.data();
   const auto place = [slots, mask = size - 1](uint64_t entry) {
     size_t slot = hashOf(entry) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
     slots[slot] = entry;
   };
-  size_t start = 0;
-  while (start < before && slots[start] != 0) ++start;
-  const std::vector<uint64_t> wrapped(slots, slots + start);
   std::fill(slots, slots + start, 0);
   for (size_t slot = start + 1; slot < before; ++slot) {
     const uint64_t entry = slots[slot];
