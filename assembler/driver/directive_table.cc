@@ -258,9 +258,9 @@ constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
 int findNamedDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
   const uint64_t first8 = firstEight(operation.data(), operation.size());
-  const uint8_t ninth = operation.size() == 9 ? common::foldAscii(operation[8]) : 0;
   if (const int row = DIRECTIVE_SLOT_ROWS[directiveSlot(first8)]; row >= 0) {
     const DirectiveKey& key = DIRECTIVE_KEYS[size_t(row)];
+    const uint8_t ninth = operation.size() == 9 ? common::foldAscii(operation[8]) : 0;
     if ((first8 | key.letters) == key.first8 && ninth == key.ninth) return row;
   }
   // A zero byte ends the name, as it would end a zero-terminated text. (A
