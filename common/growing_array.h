@@ -72,8 +72,8 @@ class GrowingArray {
   void grow(size_t needed) {
     size_t capacity = capacity_ != 0 ? capacity_ : 16;
     while (capacity < needed) {
-      if (capacity > std::numeric_limits<size_t>::max() / 2 / sizeof(T)) throw std::bad_alloc();
-      capacity *= 2;
+      if (capacity > std::numeric_limits<size_t>::max() / 4 / sizeof(T)) throw std::bad_alloc();
+      capacity *= 4;
     }
     void* moved = std::realloc(data_, capacity * sizeof(T));
     if (!moved) throw std::bad_alloc();

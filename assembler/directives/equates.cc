@@ -48,19 +48,13 @@ void rsAdvance(Assembler& a, std::string_view label, std::string_view operand, u
 
 }  // namespace
 
-void defineEquate(Assembler& a, std::string_view label, std::string_view operand) {
-  int32_t value = equateValue(a, operand);
-  defineLabel(a, label, value, DefinitionKind::Equate);
+void equDirective(Assembler& a, std::string_view label, std::string_view operand) {
+  defineLabel(a, label, equateValue(a, operand), DefinitionKind::Equate);
 }
 
-void setEquate(Assembler& a, std::string_view label, std::string_view operand) {
-  int32_t value = equateValue(a, operand);
-  setLabel(a, label, value);
+void setDirective(Assembler& a, std::string_view label, std::string_view operand) {
+  setLabel(a, label, equateValue(a, operand));
 }
-
-void equDirective(Assembler& a, std::string_view label, std::string_view operand) { defineEquate(a, label, operand); }
-
-void setDirective(Assembler& a, std::string_view label, std::string_view operand) { setEquate(a, label, operand); }
 
 void orgDirective(Assembler& a, std::string_view, std::string_view operand) {
   // ORG load [, location]: the code runs at location and, in a core dump, is

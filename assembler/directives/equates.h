@@ -2,16 +2,11 @@
 // Equates, origin, radix, the RS counter, EXEC, FREE, NOFORWARD, LONG and the
 // names that are accepted with a warning only.
 
-#include <string>
 #include <string_view>
 
 #include "assembler/core/assembler_state.h"
 
 namespace karvelo {
-
-// The work of EQU and of =, for a statement held as views.
-void defineEquate(Assembler& a, std::string_view label, std::string_view operand);
-void setEquate(Assembler& a, std::string_view label, std::string_view operand);
 
 void equDirective(Assembler& a, std::string_view label, std::string_view operand);       // EQU, .EQU, EQUATE
 void setDirective(Assembler& a, std::string_view label, std::string_view operand);       // =, DEFL

@@ -175,15 +175,17 @@ namespace {
     std::memcpy(&high, p + n - 4, 4);
     x = low | uint64_t(high) << (8 * (n - 4));
   } else {
-    x = uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << (8 * (n / 2)) | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
+    uint16_t low = uint8_t(p[0]);
+    if (n >= 2) std::memcpy(&low, p, 2);
+    x = low | uint64_t(uint8_t(p[n - 1])) << (8 * (n - 1));
   }
   return x;
 }
 
-// A directive's name packed as firstEight packs an operation, its ninth
-// character (or zero), and bit 5 of each byte that holds a letter: an
-// operation names the directive when it differs from the name in those bits
-// alone.
+// A directive's name packed as firstEight packs an operation, with bit 5 set
+// in each byte that holds a letter, those bits, and its ninth character (or
+// zero): an operation names the directive when it differs from the name in
+// those bits alone.
 struct DirectiveKey {
   uint64_t first8 = 0;
   uint64_t letters = 0;
@@ -200,26 +202,27 @@ constexpr std::array<DirectiveKey, DIRECTIVE_COUNT> buildDirectiveKeys() {
       if (name[i] >= 'A' && name[i] <= 'Z') keys[row].letters |= uint64_t(0x20) << (8 * i);
     }
     if (i == 8) keys[row].ninth = uint8_t(name[8]);
+    keys[row].first8 |= keys[row].letters;
   }
   return keys;
 }
 
 constexpr std::array<DirectiveKey, DIRECTIVE_COUNT> DIRECTIVE_KEYS = buildDirectiveKeys();
 
-// The rows by name in an open-addressed table (-1 free); the slot does not
-// depend on the case of the letters.
-constexpr size_t DIRECTIVE_SLOTS = 256;
+// The rows by name in a table where each name has a slot of its own (-1
+// free); the slot does not depend on the case of the letters.
+constexpr size_t DIRECTIVE_SLOTS = 512;
 constexpr size_t directiveSlot(uint64_t first8) {
-  return size_t(((first8 | 0x2020202020202020ull) * 0x9E3779B97F4A7C15ull) >> 56);
+  return size_t(((first8 | 0x2020202020202020ull) * 0x3A41AC5D883035E7ull) >> 55);
 }
 
 constexpr std::array<int8_t, DIRECTIVE_SLOTS> buildDirectiveSlots() {
   std::array<int8_t, DIRECTIVE_SLOTS> slots{};
   for (int8_t& slot : slots) slot = -1;
   for (size_t i = 0; i < DIRECTIVE_COUNT; ++i) {
-    size_t s = directiveSlot(DIRECTIVE_KEYS[i].first8);
-    while (slots[s] >= 0) s = (s + 1) % DIRECTIVE_SLOTS;
-    slots[s] = int8_t(i);
+    int8_t& slot = slots[directiveSlot(DIRECTIVE_KEYS[i].first8)];
+    if (slot >= 0) throw "two directive names share a slot";  // (stops the build)
+    slot = int8_t(i);
   }
   return slots;
 }
@@ -255,10 +258,10 @@ constexpr uint64_t ONES = 0x0101010101010101ull, HIGH = 0x8080808080808080ull;
 int findNamedDirective(std::string_view operation) {
   if (operation.empty() || operation.size() > 9) return -1;
   const uint64_t first8 = firstEight(operation.data(), operation.size());
-  const uint8_t ninth = operation.size() == 9 ? common::foldAscii(operation[8]) : 0;
-  for (size_t s = directiveSlot(first8); DIRECTIVE_SLOT_ROWS[s] >= 0; s = (s + 1) % DIRECTIVE_SLOTS) {
-    const DirectiveKey& row = DIRECTIVE_KEYS[size_t(DIRECTIVE_SLOT_ROWS[s])];
-    if ((first8 | row.letters) == (row.first8 | row.letters) && ninth == row.ninth) return DIRECTIVE_SLOT_ROWS[s];
+  if (const int row = DIRECTIVE_SLOT_ROWS[directiveSlot(first8)]; row >= 0) {
+    const DirectiveKey& key = DIRECTIVE_KEYS[size_t(row)];
+    const uint8_t ninth = operation.size() == 9 ? common::foldAscii(operation[8]) : 0;
+    if ((first8 | key.letters) == key.first8 && ninth == key.ninth) return row;
   }
   // A zero byte ends the name, as it would end a zero-terminated text. (A
   // byte is marked only when it or a byte before it is zero.)

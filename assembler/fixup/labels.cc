@@ -27,24 +27,29 @@ namespace {
 }
 
 template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
-[[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
+[[gnu::noinline]] void defineAny(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
   AssemblerState& s = a.state;
-  if (a.observer) [[unlikely]] {
-    noteDefinition(a, label, value, kind);
-  }
-  if (!label.empty() && label[0] == '!') {
-    store(a, *s.localSymbols, label.substr(1), value);
-    return;
-  }
+  if (a.observer) noteDefinition(a, label, value, kind);
+  if (!label.empty() && label[0] == '!') return store(a, *s.localSymbols, label.substr(1), value);
   if (label.empty()) return;
-  // A global label ends the current local sub-scope (which mostly holds
-  // nothing).
+  // A global label ends the current local sub-scope.
   SymbolTable& locals = *s.localSymbols;
   if (!locals.empty() || !locals.pendingRefs.empty()) {
     resolveForwardRefs(a, locals);
     clearSymbols(a, locals);
   }
   store(a, *s.globalSymbols, label, value);
+}
+
+// A global label while the local sub-scope holds nothing, the usual case,
+// goes straight to its table.
+template <void (*store)(Assembler&, SymbolTable&, std::string_view, int32_t)>
+[[gnu::always_inline]] inline void define(Assembler& a, std::string_view label, int32_t value, DefinitionKind kind) {
+  const SymbolTable& locals = *a.state.localSymbols;
+  if (a.observer || label.empty() || label[0] == '!' || !locals.empty() || !locals.pendingRefs.empty()) [[unlikely]] {
+    return defineAny<store>(a, label, value, kind);
+  }
+  store(a, *a.state.globalSymbols, label, value);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "assembler/core/diagnostics.h"
 #include "assembler/core/messages.h"
@@ -77,10 +78,6 @@ void chargeSymbol(Assembler& a, SymbolTable& table, std::string_view name) {
   chargeMemory(a, charge, "Symbol table");
 }
 
-}  // namespace
-
-namespace {
-
 // The sum of the eight bytes of x with a to z counted as A to Z.
 uint32_t foldedByteSum(uint64_t x) {
   constexpr uint64_t ONES = 0x0101010101010101ull;
@@ -121,8 +118,6 @@ int symbolHash(std::string_view name) {
   }
   return int(sum % SYMBOL_BUCKETS);
 }
-
-SymbolTable::SymbolTable() = default;
 
 [[gnu::always_inline]] inline size_t SymbolTable::slotFor(std::string_view name, uint32_t hash) const {
   const size_t mask = indexMask_;
@@ -168,19 +163,30 @@ int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
 }
 
 void SymbolTable::grow() {
-  const size_t size = index_.empty() ? INDEX_FIRST : std::max(INDEX_START, index_.size() * 2);
-  std::vector<uint64_t> old(size, 0);
-  old.swap(index_);
+  // The entries move within the index (they carry their hashes: the records
+  // need not be looked at). Taken from the first free slot on, an entry
+  // never passes over one that has yet to move; those before it, which may
+  // have wrapped round from the end, are set aside and placed last.
+  const size_t before = index_.size();
+  const size_t size = before == 0 ? INDEX_FIRST : std::max(INDEX_START, before * 2);
+  size_t start = 0;
+  while (start < before && index_[start] != 0) ++start;
+  const std::vector<uint64_t> wrapped(index_.data(), index_.data() + start);
+  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint64_t));
   indexMask_ = size - 1;
   growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
-  const size_t mask = size - 1;
-  // (The entries carry their hashes: the records need not be looked at.)
-  for (const uint64_t entry : old) {
-    if (entry == 0) continue;
+  uint64_t* const slots = index_.data();
+  const auto place = [slots, mask = size - 1](uint64_t entry) {
     size_t slot = hashOf(entry) & mask;
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = entry;
+    while (slots[slot] != 0) slot = (slot + 1) & mask;
+    slots[slot] = entry;
+  };
+  std::fill(slots, slots + start, 0);
+  for (size_t slot = start + 1; slot < before; ++slot) {
+    const uint64_t entry = slots[slot];
+    if (entry != 0) place(std::exchange(slots[slot], 0));
   }
+  for (const uint64_t entry : wrapped) place(entry);
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
@@ -214,7 +220,8 @@ void SymbolTable::clear() {
   if (count_ != 0) {
     if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
-      index_.assign(INDEX_START, 0);
+      index_.clear();
+      std::memset(index_.extend(INDEX_START), 0, INDEX_START * sizeof(uint64_t));
       indexMask_ = INDEX_START - 1;
       growAt_ = INDEX_START / 4 * 3;
     } else {
@@ -271,13 +278,12 @@ int32_t findSymbol(SymbolTable& table, std::string_view name) {
   return value ? *value : GLOBAL_FORWARD;
 }
 
-void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
+// (The insertion is taken into this call, so that a new label, which most
+// definitions are, costs no call of its own.)
+[[gnu::noinline, gnu::flatten]] void addSymbol(Assembler& a, SymbolTable& table, std::string_view name, int32_t value) {
   bool inserted;
   table.findOrInsert(name, value, inserted);
-  if (!inserted) {
-    reportError(a, REDEFINED_LABEL);
-    return;
-  }
+  if (!inserted) return reportError(a, REDEFINED_LABEL);
   chargeSymbol(a, table, name);
 }
 

@@ -56,7 +56,8 @@ namespace detail {
 // names that are written alike, the usual case, are compared a few bytes at
 // a time.
 [[gnu::always_inline]] inline bool sameName(const char* x, const char* y, size_t n) {
-  return sameBytes(x, y, n) || common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
+  if (__builtin_expect(sameBytes(x, y, n), true)) return true;
+  return common::equalsIgnoreCase(std::string_view(x, n), std::string_view(y, n));
 }
 
 }  // namespace detail
@@ -90,8 +91,6 @@ struct Symbol {
 
 class SymbolTable {
  public:
-  SymbolTable();
-
   // The value stored under name, or null.
   [[nodiscard]] int32_t* find(std::string_view name);
   // The value stored under name; a name not in the table yet is entered with
@@ -139,7 +138,7 @@ class SymbolTable {
   }
   [[nodiscard]] int32_t* valueAt(size_t record) { return reinterpret_cast<int32_t*>(&records_[record + VALUE]); }
 
-  void grow();
+  [[gnu::noinline]] void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
   // The rest of find, past the slot the hash points to.
   [[gnu::noinline]] int32_t* findFurther(std::string_view name, uint32_t hash);
@@ -149,7 +148,7 @@ class SymbolTable {
   // 0 = free, otherwise a record's index hash (high half) and its offset + 1
   // (low half): a probe passes over the names of other hashes without
   // looking at their records, which a large table has to fetch from memory.
-  std::vector<uint64_t> index_;
+  common::GrowingArray<uint64_t> index_;
   size_t indexMask_ = 0;  // the size of index_ less one
   [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
     return uint64_t(hash) << 32 | uint64_t(record + 1);

@@ -75,8 +75,8 @@ TEST(SymbolTable, NamesDifferingOutsideTheLettersStayApart) {
 }
 
 // Many names through several growths of the index, looked up in any case,
-// present or not, and the table emptied and filled again: what a map of the
-// folded names holds.
+// present or not, and the table emptied and filled again, also after a few
+// names, which shrinks the index: what a map of the folded names holds.
 TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
   karvelo::SymbolTable table;
   uint32_t seed = 1992;
@@ -102,10 +102,10 @@ TEST(SymbolTable, LargeTablesAgreeWithAMapOfFoldedNames) {
     return name;
   };
   auto lookUp = [&](const std::string& name) -> const int32_t* { return table.find(name); };
-  for (int round = 0; round < 2; ++round) {
+  for (const int32_t labels : {60000, 60000, 5, 20000}) {
     std::map<std::string, int32_t> expected;
     std::vector<std::string> names;
-    for (int32_t value = 0; value < 60000; ++value) {
+    for (int32_t value = 0; value < labels; ++value) {
       std::string name = randomName();
       bool inserted = false;
       int32_t* stored = table.findOrInsert(name, value, inserted);
