@@ -241,7 +241,7 @@ WARM_UP_SECONDS = 0.15
 # often: one interruption moves such a run's time by as much as the run
 # itself takes, and a median of a handful of runs follows the machine's
 # moods. Every tool of the workload takes SHORT_RUN / (the fastest check
-# run's time) times as many runs, up to MOST_SCALE times.
+# run's time, `wc -l` aside) times as many runs, up to MOST_SCALE times.
 SHORT_RUN = 0.05
 MOST_SCALE = 10
 
@@ -268,7 +268,7 @@ def keep_busy(seconds):
 def time_in_rounds(results, cwd, args):
     """Replaces the check run's time of every timed tool by its timed runs."""
     timed = [r for r in results if getattr(r, "timed", False)]
-    scale = run_scale(min((r.times[0] for r in timed), default=1.0))
+    scale = run_scale(min((r.times[0] for r in timed if r.tool is not WC), default=1.0))
     for r in timed:
         r.times = []
     processors = round_processors()
