@@ -1,7 +1,6 @@
 #pragma once
-// Where a run's text goes. Not a std::ostream: a stream brings the library's
-// whole locale support into a program, about a megabyte of code of which
-// most is touched when the program starts.
+// Where a run's text goes: not a std::ostream, which brings the library's whole
+// locale support into a program (a megabyte of code, most touched at start).
 
 #include <cstddef>
 #include <string_view>

@@ -374,12 +374,7 @@ PosixPlatform::PosixPlatform() {
   }
 }
 
-void StandardOutput::write(const char* data, size_t size) { std::fwrite(data, 1, size, stdout); }
-
-void StandardOutput::flush() { std::fflush(stdout); }
-
-// (A failed write to std::cout or to StandardOutput leaves the C library's
-// error mark on stdout.)
+// (A failed write through std::cout or StandardOutput marks stdout in error.)
 bool PosixPlatform::standardOutputLost() { return std::fflush(stdout) != 0 || std::ferror(stdout); }
 
 int64_t PosixSystemInfo::freeMemory() {

@@ -1,6 +1,7 @@
 #pragma once
 // The Linux implementation of the platform interfaces.
 
+#include <cstdio>
 #include <string>
 
 #include "common/text_output.h"
@@ -43,9 +44,9 @@ class PosixCommandRunner : public CommandRunner {
 // too).
 class StandardOutput : public common::TextOutput {
  public:
-  void write(const char* data, size_t size) override;
+  void write(const char* data, size_t size) override { std::fwrite(data, 1, size, stdout); }
   using TextOutput::write;
-  void flush() override;
+  void flush() override { std::fflush(stdout); }
 };
 
 class PosixSystemInfo : public SystemInfo {
