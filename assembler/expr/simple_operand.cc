@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {

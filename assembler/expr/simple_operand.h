@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "assembler/core/assembler_state.h"
+#include "assembler/expr/word_span.h"
 
 namespace karvelo {
 
@@ -35,5 +36,19 @@ inline constexpr uint8_t GLOBAL_USED = 1, LOCAL_USED = 2;
 // The value of text when it is a simple operand. (Eight bytes, returned in a
 // register.)
 [[nodiscard]] SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text);
+
+// The same for an item of a data list, whose commonest kind, a lone
+// hexadecimal or binary number, is read from its digits without the reader.
+[[nodiscard, gnu::always_inline]] inline SimpleValue evaluateSimpleItem(const AssemblerState& s, std::string_view text) {
+  if (text.size() > 1 && (text[0] == '$' || text[0] == '%')) {
+    const unsigned base = text[0] == '$' ? 16 : 2;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + 1;
+    const unsigned char* const end = p + text.size() - 1;
+    uint32_t n = 0;
+    for (unsigned digit; (digit = DIGIT_VALUES[*p]) < base && ++p != end;) n = n * base + digit;
+    if (p == end) return SimpleValue{true, 0, int32_t(n * base + DIGIT_VALUES[end[-1]])};
+  }
+  return evaluateSimpleOperand(s, text);
+}
 
 }  // namespace karvelo
