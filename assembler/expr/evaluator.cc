@@ -294,9 +294,7 @@ namespace {
 int32_t finish(Assembler& a, int32_t v, bool dividedByZero) {
   AssemblerState& s = a.state;
   if (s.usedGlobalForward && s.usedLocalForward) reportError(a, MIXED_FORWARDS);
-  if (s.usedGlobalForward && s.noForwardGlobal) {
-    reportError(a, FORWARDS_DISABLED);
-  } else if (s.usedLocalForward && s.noForwardLocal) {
+  if ((s.usedGlobalForward && s.noForwardGlobal) || (s.usedLocalForward && s.noForwardLocal)) {
     reportError(a, FORWARDS_DISABLED);
   }
   if (s.usedGlobalForward) return GLOBAL_FORWARD;

@@ -38,12 +38,14 @@ inline constexpr uint8_t GLOBAL_USED = 1, LOCAL_USED = 2;
 [[nodiscard]] SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text);
 
 // The same for an item of a data list, whose commonest kind, a lone
-// hexadecimal or binary number, is read from its digits without the reader.
+// number, is read from its digits without the reader.
 [[nodiscard, gnu::always_inline]] inline SimpleValue evaluateSimpleItem(const AssemblerState& s, std::string_view text) {
-  if (text.size() > 1 && (text[0] == '$' || text[0] == '%')) {
-    const unsigned base = text[0] == '$' ? 16 : 2;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + 1;
-    const unsigned char* const end = p + text.size() - 1;
+  const unsigned char first = text.empty() ? 0 : uint8_t(text[0]);
+  const bool prefixed = first == '$' || first == '%';
+  if (prefixed ? text.size() > 1 : unsigned(first - '0') <= 9) {
+    const unsigned base = first == '$' ? 16 : first == '%' ? 2 : unsigned(s.radix);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + prefixed;
+    const unsigned char* const end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
     uint32_t n = 0;
     for (unsigned digit; (digit = DIGIT_VALUES[*p]) < base && ++p != end;) n = n * base + digit;
     if (p == end) return SimpleValue{true, 0, int32_t(n * base + DIGIT_VALUES[end[-1]])};

@@ -508,7 +508,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     if (!simple.isSimple) continue;
     ++taken;
     forward += simple.forwards != 0;
-    lone += text[0] == '$' || text[0] == '%';
+    lone += text[0] == '$' || text[0] == '%' || (text[0] >= '0' && text[0] <= '9');
     EXPECT_EQ(item.forwards, simple.forwards);
     EXPECT_EQ(item.value, simple.value);
     Outcome shortcut = outcome(karvelo::evaluateExpression(a, text));
@@ -526,7 +526,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   // start as a lone number would, for the comparison to mean something.
   EXPECT_GT(taken, 4000);
   EXPECT_GT(forward, 1000);
-  EXPECT_GT(lone, 500);
+  EXPECT_GT(lone, 1000);
   a.state.radix = 10;
   a.state.swapAngleOperators = a.state.noForwardGlobal = a.state.noForwardLocal = 0;
   for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
