@@ -8,6 +8,7 @@
 #include "assembler/directives/items.h"
 #include "assembler/expr/char_tables.h"
 #include "assembler/expr/evaluator.h"
+#include "assembler/expr/word_span.h"
 #include "assembler/fixup/forward_refs.h"
 #include "assembler/output/output_buffer.h"
 #include "assembler/symbols/symbol_table.h"
@@ -54,14 +55,6 @@ void emitString(Assembler& a, std::string_view text, StringForm form) {
   if (form == StringForm::ZeroTerminated) emitByte(a, 0);
 }
 
-// -1 for a character that is not a hexadecimal digit.
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
@@ -70,7 +63,7 @@ void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
       emitString(a, quotedText(item), form);
       continue;
     }
-    int32_t value = evaluateExpression(a, item);
+    int32_t value = evaluateExpression<true>(a, item);
     if (isForward(value)) {
       emitPlaceholder(a, value, item, PatchLow);
     } else if (value >= -128 && value <= 255) {
@@ -83,7 +76,7 @@ void emitByteList(Assembler& a, std::string_view operand, StringForm form) {
 
 void emitWordList(Assembler& a, std::string_view operand, WordPart part) {
   for (std::string_view item : cutAtCommas(operand, false)) {
-    int32_t value = evaluateExpression(a, item);
+    int32_t value = evaluateExpression<true>(a, item);
     if (isForward(value)) {
       // One record per placeholder byte, each at its own index.
       if (part & Low) emitPlaceholder(a, value, item, PatchLow);
@@ -129,13 +122,13 @@ void hexDirective(Assembler& a, std::string_view, std::string_view operand) {
   size_t i = 0;
   const size_t n = operand.size();
   while (i + 1 < n) {
-    int high = hexDigit(operand[i]);
-    int low = hexDigit(operand[i + 1]);
-    if (high < 0 || low < 0) {
+    const unsigned high = DIGIT_VALUES[uint8_t(operand[i])];
+    const unsigned low = DIGIT_VALUES[uint8_t(operand[i + 1])];
+    if (high > 15 || low > 15) {
       reportError(a, BAD_HEX_CHARACTER);
       return;
     }
-    emitByte(a, high * 16 + low);
+    emitByte(a, int(high * 16 + low));
     i += 2;
     while (i < n && (operand[i] == ' ' || operand[i] == '\t')) ++i;
   }

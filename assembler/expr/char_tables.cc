@@ -25,7 +25,6 @@ constexpr std::array<SpecialCharacter, 7> specialCharacters{{
     {0xE3, 0x7E, 0x5E},  // pi
 }};
 // clang-format on
-static_assert(specialCharacters.size() == 7);
 
 // Blank to "z" stay as they are; "{" to DEL and the control codes have no
 // PETSCII character.

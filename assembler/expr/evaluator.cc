@@ -185,9 +185,7 @@ int32_t Evaluator::term() {
 
 int32_t Evaluator::primary() {
   const std::string& token = s_.tokenText;
-  if (!token.empty() && token[0] >= '0' && token[0] <= '9') {
-    return number(s_.radix, BAD_BINARY_CHARACTER);
-  }
+  if (!token.empty() && token[0] >= '0' && token[0] <= '9') return number(s_.radix, BAD_BINARY_CHARACTER);
   if (!token.empty() && token[0] == '"') {
     // A character constant: the first character is the low byte, a second
     // one (if it is not the closing quote) the high byte.
@@ -248,9 +246,7 @@ int32_t Evaluator::number(int base, ErrorId badCharacterError) {
 int32_t Evaluator::label(bool local) {
   SymbolTable* table = local ? s_.localSymbols.get() : s_.globalSymbols.get();
   int32_t v = table ? findSymbol(*table, s_.tokenText) : GLOBAL_FORWARD;
-  if (a_.observer && !a_.fixingUp) [[unlikely]] {
-    noteUse(local);
-  }
+  if (a_.observer && !a_.fixingUp) [[unlikely]] noteUse(local);
   if (v == GLOBAL_FORWARD) {
     (local ? s_.usedLocalForward : s_.usedGlobalForward) = true;
     v = 0;
@@ -298,9 +294,7 @@ namespace {
 int32_t finish(Assembler& a, int32_t v, bool dividedByZero) {
   AssemblerState& s = a.state;
   if (s.usedGlobalForward && s.usedLocalForward) reportError(a, MIXED_FORWARDS);
-  if (s.usedGlobalForward && s.noForwardGlobal) {
-    reportError(a, FORWARDS_DISABLED);
-  } else if (s.usedLocalForward && s.noForwardLocal) {
+  if ((s.usedGlobalForward && s.noForwardGlobal) || (s.usedLocalForward && s.noForwardLocal)) {
     reportError(a, FORWARDS_DISABLED);
   }
   if (s.usedGlobalForward) return GLOBAL_FORWARD;

@@ -25,11 +25,12 @@ void noteSimpleUses(Assembler& a, std::string_view text);
 
 // Evaluates text. Returns its value, GLOBAL_FORWARD when it used an undefined
 // global label, or LOCAL_FORWARD when it used only undefined local labels.
-// Reports its own errors. (Inline: most operands are simple, and most of
-// those use no forward reference.)
+// Reports its own errors; ITEM says text is a data list's item. (Inline:
+// most operands are simple, and most of those use no forward reference.)
+template <bool ITEM = false>
 [[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;
-  const SimpleValue simple = evaluateSimpleOperand(s, text);
+  const SimpleValue simple = ITEM ? evaluateSimpleItem(s, text) : evaluateSimpleOperand(s, text);
   if (!simple.isSimple) return evaluateByDescent(a, text);
   if (a.observer) [[unlikely]] noteSimpleUses(a, text);
   if (simple.forwards != 0) return finishSimpleForward(a, simple);

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "assembler/expr/word_span.h"
 #include "assembler/symbols/symbol_table.h"
 
 namespace karvelo {
@@ -170,7 +169,7 @@ struct Reader {
     const unsigned char* const start = p;
     uint32_t n = 0;
     for (unsigned digit; p != end && (digit = DIGIT_VALUES[*p]) < unsigned(base); ++p) n = n * uint32_t(base) + digit;
-    if (p == start || WORD_CHARACTERS[at(p)]) return Read{};
+    if (p == start || (p != end && WORD_CHARACTERS[*p])) return Read{};
     return Read{skipBlanks(p), int32_t(n)};
   }
 

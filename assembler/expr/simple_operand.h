@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "assembler/core/assembler_state.h"
+#include "assembler/expr/word_span.h"
 
 namespace karvelo {
 
@@ -35,5 +36,21 @@ inline constexpr uint8_t GLOBAL_USED = 1, LOCAL_USED = 2;
 // The value of text when it is a simple operand. (Eight bytes, returned in a
 // register.)
 [[nodiscard]] SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text);
+
+// The same for an item of a data list, whose commonest kind, a lone
+// number, is read from its digits without the reader.
+[[nodiscard, gnu::always_inline]] inline SimpleValue evaluateSimpleItem(const AssemblerState& s, std::string_view text) {
+  const unsigned char first = text.empty() ? 0 : uint8_t(text[0]);
+  const bool prefixed = first == '$' || first == '%';
+  if (prefixed ? text.size() > 1 : unsigned(first - '0') <= 9) {
+    const unsigned base = first == '$' ? 16 : first == '%' ? 2 : unsigned(s.radix);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + prefixed;
+    const unsigned char* const end = reinterpret_cast<const unsigned char*>(text.data()) + text.size();
+    uint32_t n = 0;
+    for (unsigned digit; (digit = DIGIT_VALUES[*p]) < base && ++p != end;) n = n * base + digit;
+    if (p == end) return SimpleValue{true, 0, int32_t(n * base + DIGIT_VALUES[end[-1]])};
+  }
+  return evaluateSimpleOperand(s, text);
+}
 
 }  // namespace karvelo

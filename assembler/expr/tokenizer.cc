@@ -12,11 +12,9 @@ namespace karvelo {
 
 namespace {
 
-constexpr const std::array<CharClass, 256>& CLASSES = CHAR_CLASSES;
-
 constexpr size_t countClass(CharClass wanted) {
   size_t n = 0;
-  for (CharClass c : CLASSES) n += (c == wanted) ? 1 : 0;
+  for (CharClass c : CHAR_CLASSES) n += (c == wanted) ? 1 : 0;
   return n;
 }
 
@@ -25,7 +23,8 @@ static_assert(countClass(CharClass::Quote) == 1);
 static_assert(countClass(CharClass::Relational) == 3);
 static_assert(countClass(CharClass::Punctuation) == 24);
 static_assert(countClass(CharClass::Word) == 3 + 1 + 10 + 26 + 26);
-static_assert(CLASSES['\r'] == CharClass::None && CLASSES[0x7F] == CharClass::None && CLASSES[0x80] == CharClass::None);
+static_assert(CHAR_CLASSES['\r'] == CharClass::None && CHAR_CLASSES[0x7F] == CharClass::None &&
+              CHAR_CLASSES[0x80] == CharClass::None);
 
 // Makes the next character of the text the lookahead; at the end of the text
 // (or at a zero byte, which ends it as well) the lookahead is 0 and the
@@ -96,10 +95,8 @@ void nextToken(Assembler& a) {
       // The lookahead is the character just before the cursor; the run is
       // taken in one piece.
       const std::string& text = s.exprText;
-      size_t start = s.exprCursor - 1;
-      size_t end = s.exprCursor;
-      end = wordSpan(text.data(), end, text.size());
-      s.tokenText.assign(text, start, end - start);
+      const size_t end = wordSpan(text.data(), s.exprCursor, text.size());
+      s.tokenText.assign(text, s.exprCursor - 1, end - s.exprCursor + 1);
       s.exprCursor = end;
       readChar(s);
       return;

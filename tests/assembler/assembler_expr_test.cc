@@ -457,7 +457,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   global("Zero", 0);
   const std::vector<std::string> pieces = {
       "0", "1", "7", "255", "65535", "4294967295", "12", "0FF", "1A", "$FF", "$d020", "$", "$ 1", "$G",
-      "%101", "%2", "%", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
+      "%101", "%2", "%", "$7B", "$FFFFFFFFF", "%11111111", "$0", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
       "+", "-", "*", "/", "&", "|", "~", "(", ")", " ", "\t", "<", ">", "=", "^", "'", "\"A\"", ";", ",",
       "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0", "<>", "<=",
       ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-'), "/UNDEF"};
@@ -480,6 +480,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   };
   int taken = 0;
   int forward = 0;
+  int lone = 0;
   // The text stands alone, or sits inside a longer text, whose bytes after
   // it must not count.
   std::string around;
@@ -499,23 +500,33 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
       around = before + operand + after;
       text = std::string_view(around).substr(before.size(), operand.size());
     }
+    SCOPED_TRACE(text);
     const karvelo::SimpleValue simple = karvelo::evaluateSimpleOperand(a.state, text);
+    // An item of a data list, read first as a lone number, comes to the same.
+    const karvelo::SimpleValue item = karvelo::evaluateSimpleItem(a.state, text);
+    EXPECT_EQ(item.isSimple, simple.isSimple);
     if (!simple.isSimple) continue;
     ++taken;
     forward += simple.forwards != 0;
-    SCOPED_TRACE(text);
+    lone += text[0] == '$' || text[0] == '%' || (text[0] >= '0' && text[0] <= '9');
+    EXPECT_EQ(item.forwards, simple.forwards);
+    EXPECT_EQ(item.value, simple.value);
     Outcome shortcut = outcome(karvelo::evaluateExpression(a, text));
+    Outcome listed = outcome(karvelo::evaluateExpression<true>(a, text));
     Outcome descent = outcome(karvelo::evaluateByDescent(a, text));
-    EXPECT_EQ(shortcut.value, descent.value);
-    EXPECT_EQ(shortcut.global, descent.global);
-    EXPECT_EQ(shortcut.local, descent.local);
-    EXPECT_EQ(shortcut.errors, descent.errors);
-    EXPECT_EQ(shortcut.printed, descent.printed);
+    for (const Outcome* o : {&shortcut, &listed}) {
+      EXPECT_EQ(o->value, descent.value);
+      EXPECT_EQ(o->global, descent.global);
+      EXPECT_EQ(o->local, descent.local);
+      EXPECT_EQ(o->errors, descent.errors);
+      EXPECT_EQ(o->printed, descent.printed);
+    }
   }
-  // Enough texts are simple, with and without forward references, for the
-  // comparison to mean something.
+  // Enough texts are simple, with and without forward references, and
+  // start as a lone number would, for the comparison to mean something.
   EXPECT_GT(taken, 4000);
   EXPECT_GT(forward, 1000);
+  EXPECT_GT(lone, 1000);
   a.state.radix = 10;
   a.state.swapAngleOperators = a.state.noForwardGlobal = a.state.noForwardLocal = 0;
   for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
