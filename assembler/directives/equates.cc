@@ -16,9 +16,10 @@ namespace karvelo {
 namespace {
 
 // The value of an equate's operand. A forward reference is reported, and the
-// marker itself is what the label receives.
+// marker itself is what the label receives. (An EQU's is mostly a number.)
+template <bool NUMBER = false>
 [[gnu::always_inline]] inline int32_t equateValue(Assembler& a, std::string_view operand) {
-  int32_t value = evaluateExpression(a, operand);
+  int32_t value = evaluateExpression<NUMBER>(a, operand);
   if (isForward(value)) reportError(a, FORWARD_IN_EQUATE);
   return value;
 }
@@ -49,7 +50,7 @@ void rsAdvance(Assembler& a, std::string_view label, std::string_view operand, u
 }  // namespace
 
 void equDirective(Assembler& a, std::string_view label, std::string_view operand) {
-  defineLabel(a, label, equateValue(a, operand), DefinitionKind::Equate);
+  defineLabel(a, label, equateValue<true>(a, operand), DefinitionKind::Equate);
 }
 
 void setDirective(Assembler& a, std::string_view label, std::string_view operand) {

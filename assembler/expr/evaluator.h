@@ -25,8 +25,8 @@ void noteSimpleUses(Assembler& a, std::string_view text);
 
 // Evaluates text. Returns its value, GLOBAL_FORWARD when it used an undefined
 // global label, or LOCAL_FORWARD when it used only undefined local labels.
-// Reports its own errors; ITEM says text is a data list's item. (Inline:
-// most operands are simple, and most of those use no forward reference.)
+// Reports its own errors. ITEM: text is most likely a lone number (a list's
+// item, an EQU's value). Inline: most operands are simple, without forwards.
 template <bool ITEM = false>
 [[nodiscard, gnu::always_inline]] inline int32_t evaluateExpression(Assembler& a, std::string_view text) {
   AssemblerState& s = a.state;

@@ -37,8 +37,8 @@ inline constexpr uint8_t GLOBAL_USED = 1, LOCAL_USED = 2;
 // register.)
 [[nodiscard]] SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text);
 
-// The same for an item of a data list, whose commonest kind, a lone
-// number, is read from its digits without the reader.
+// The same for an operand that is most likely a lone number (a data list's
+// item, an equate's value), which is read from its digits without the reader.
 [[nodiscard, gnu::always_inline]] inline SimpleValue evaluateSimpleItem(const AssemblerState& s, std::string_view text) {
   const unsigned char first = text.empty() ? 0 : uint8_t(text[0]);
   const bool prefixed = first == '$' || first == '%';

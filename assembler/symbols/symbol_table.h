@@ -20,7 +20,6 @@
 #include "common/ascii_case.h"
 #include "common/growing_array.h"
 
-
 namespace karvelo {
 
 inline constexpr int SYMBOL_BUCKETS = 997;
