@@ -75,12 +75,12 @@ namespace {
          common::foldAscii(op[2]) == 'F';
 }
 
-// A source line of a false branch, which needs only its operation.
+// A source line of a false branch, which needs only its operation (most are passed over at once).
 [[gnu::noinline]] void skipSourceLine(Assembler& a) {
   const std::string_view operation = operationOf(currentLine(a.state));
   if (endsSource(operation)) {
     leaveSource(a);
-  } else {
+  } else if (mayNameBlockDirective(operation) || !surelyNoMacro(*a.state.macroTable, operation)) {
     skipLine(a, operation, UNKNOWN_ROW);
   }
 }
