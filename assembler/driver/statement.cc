@@ -132,7 +132,7 @@ void blockLine(Assembler& a, const StatementView& st, int row) {
   int macroSlot = -1;
   const MacroLookup macro =
       surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
-  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
+  if (row == UNKNOWN_ROW && macro != MacroLookup::Macro) row = findDirective(st.operation);
   const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
 
   if (entry && entry->form == CallForm::TakesLabel) {
