@@ -198,7 +198,8 @@ void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
   std::string_view inserted;
   char digits[16];
   if (!(state == 1 ? argumentView(a, n, inserted) : valueView(a, n, digits, inserted))) return;
-  if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
+  if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) [[unlikely]]
+    outOfMemory(a, "Macro calls");
   line.append(inserted);
 }
 
@@ -319,8 +320,7 @@ bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
   }
   s.sourceLine = line;
   if (plain) {
-    // (The fields lie where the shape says: the text before the operand
-    // is as stored.)
+    // (The fields lie where the shape says: the text before the operand is as stored.)
     const char* whole = line.data();
     view.label = std::string_view(whole, shape->operationStart - 1);
     view.operation = std::string_view(whole + shape->operationStart, shape->operandStart - 1 - shape->operationStart);
