@@ -132,9 +132,9 @@ struct AssemblerState {
   std::unique_ptr<platform::DosTextReader> sourceFile;  // null while closed
   // The current line after comment removal or substitution: lineBuffer, or
   // while lineInSource is set, sourceLine, which views the source reader's
-  // window (most lines of a file are taken from there as they stand) until
-  // the next line is read; closing the file moves it into lineBuffer first.
-  // See currentLine and ownLine below.
+  // window (most lines of a file are taken from there as they stand) or the
+  // copy a macro keeps of its line as built last, until the next line; closing
+  // the file moves it into lineBuffer first. See currentLine and ownLine below.
   std::string lineBuffer;
   std::string_view sourceLine;
   bool lineInSource = false;

@@ -54,8 +54,7 @@ void ifDirective(Assembler& a, std::string_view, std::string_view operand) {
 
 void iffDirective(Assembler& a, std::string_view, std::string_view operand) {
   // True exactly when the expression uses a label that is not defined yet.
-  int32_t value = evaluateExpression(a, operand);
-  openBlock(a, isForward(value));
+  openBlock(a, isForward(evaluateExpression(a, operand)));
 }
 
 void ifsDirective(Assembler& a, std::string_view, std::string_view operand) {

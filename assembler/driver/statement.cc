@@ -69,18 +69,18 @@ namespace {
   }
 }
 
-// Whether a line's operation is EOF, the end of its file.
+// Whether a line's operation is EOF, the end of its file. (Bit 5 set, only
+// the two cases of a letter give its small one.)
 [[gnu::always_inline]] inline bool endsSource(std::string_view op) {
-  return op.size() == 3 && common::foldAscii(op[1]) == 'O' && common::foldAscii(op[0]) == 'E' &&
-         common::foldAscii(op[2]) == 'F';
+  return op.size() == 3 && (op[1] | 0x20) == 'o' && (op[0] | 0x20) == 'e' && (op[2] | 0x20) == 'f';
 }
 
-// A source line of a false branch, which needs only its operation.
-[[gnu::noinline]] void skipSourceLine(Assembler& a) {
-  const std::string_view operation = operationOf(currentLine(a.state));
+// A source line of a false branch, which needs only its operation (most are passed over at once).
+[[gnu::noinline]] void skipSourceLine(Assembler& a, std::string_view line) {
+  const std::string_view operation = operationOf(line);
   if (endsSource(operation)) {
     leaveSource(a);
-  } else {
+  } else if (mayNameBlockDirective(operation) || !surelyNoMacro(*a.state.macroTable, operation)) {
     skipLine(a, operation, UNKNOWN_ROW);
   }
 }
@@ -132,7 +132,7 @@ void blockLine(Assembler& a, const StatementView& st, int row) {
   int macroSlot = -1;
   const MacroLookup macro =
       surelyNoMacro(*s.macroTable, st.operation) ? MacroLookup::NotMacro : lookupMacro(a, st.operation, &macroSlot);
-  if (row == UNKNOWN_ROW) row = findDirective(st.operation);
+  if (row == UNKNOWN_ROW && macro != MacroLookup::Macro) row = findDirective(st.operation);
   const DirectiveEntry* entry = row >= 0 && macro != MacroLookup::Macro ? &directiveTable[size_t(row)] : nullptr;
 
   if (entry && entry->form == CallForm::TakesLabel) {
@@ -208,7 +208,7 @@ void assembleLines(Assembler& a) {
     if (passEmpty && line.empty()) continue;
     const bool held = (s.definingMacro | s.skipDepth) != 0;
     if (held && s.definingMacro == 0) {
-      skipSourceLine(a);
+      skipSourceLine(a, line);
       continue;
     }
     view = splitLine(line);

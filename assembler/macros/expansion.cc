@@ -81,179 +81,6 @@ void keepSpare(std::vector<P>& spares, P record) {
   spares.push_back(std::move(record));
 }
 
-bool argumentView(Assembler& a, int16_t n, std::string_view& text);
-bool valueView(Assembler& a, int16_t n, char (&digits)[16], std::string_view& text);
-
-// Appends the text of the reference @n (state 1) or @@n (state 2), if it has
-// one, to a line being substituted. A call that passes its argument on
-// several times over makes every nested call's line longer by that factor,
-// so the line is held to what is left of the run's memory as it grows,
-// before the call that would store it is charged.
-void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
-  std::string_view inserted;
-  char digits[16];
-  if (!(state == 1 ? argumentView(a, n, inserted) : valueView(a, n, digits, inserted))) return;
-  if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) outOfMemory(a, "Macro calls");
-  line.append(inserted);
-}
-
-// Writes stored to line with its argument references replaced.
-void substituteLine(Assembler& a, std::string& line, const std::string& stored, const ArgumentReference* references,
-                    size_t count) {
-  line.clear();
-  size_t copied = 0;
-  for (const ArgumentReference& reference : std::span(references, count)) {
-    if (reference.start > copied) line.append(stored.data() + copied, reference.start - copied);
-    appendReference(a, line, reference.value ? 2 : 1, reference.n);
-    copied = reference.start + reference.length;
-  }
-  if (copied < stored.size()) line.append(stored.data() + copied, stored.size() - copied);
-}
-
-}  // namespace
-
-void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot) {
-  AssemblerState& s = a.state;
-  MacroTable& table = *s.macroTable;
-  MacroProbe probe = slot >= 0 ? MacroProbe{MacroProbe::Found, slot} : probeMacro(table, name);
-  if (probe.outcome != MacroProbe::Found) {
-    reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL, "%.*s",
-                int(name.size()), name.data());
-    return;
-  }
-  // Expansions nested this deep can only come from a macro that calls itself
-  // without end; the depth counter must not wrap round to "no expansion".
-  if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
-  if (a.observer) a.observer->macroCalled(name, s.sourceName, s.lineNumber, columnIn(currentLine(s), name));
-
-  std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
-  arguments->operandText.append(operand);
-  chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
-  // Every comma cuts, brackets and quotes or not; a piece that is no valid
-  // expression simply stores what the evaluator makes of it.
-  // Without square brackets the pieces are also the argument texts (blanks
-  // around them dropped), so their places are noted on the way.
-  const bool plainPieces = common::findFirstOf(operand.data(), operand.size(), '[', ']') == operand.size();
-  if (!operand.empty()) {
-    size_t start = 0;
-    while (size_t(arguments->count) < MAX_ARGUMENTS) {
-      const size_t end = start + common::findFirstOf(operand.data() + start, operand.size() - start, ',');
-      arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
-      if (plainPieces) {
-        auto [first, length] = trimBlanks(operand, start, end);
-        size_t k = size_t(arguments->count);
-        arguments->textStart[k] = uint32_t(first);
-        arguments->textLength[k] = uint32_t(length);
-        arguments->textKnown = uint16_t(arguments->textKnown | (1u << k));
-      }
-      arguments->count = int16_t(arguments->count + 1);
-      if (end == operand.size()) break;
-      start = end + 1;
-    }
-  }
-  // (Records off the stacks link to nothing: pushing and popping swap pointers.)
-  arguments->next.swap(table.argumentStack);
-  table.argumentStack.swap(arguments);
-
-  chargeMemory(a, CALL_CHARGE, "Macro calls");
-  std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
-  call->savedIfDepth = s.ifDepth;
-  call->body = &table.slots[size_t(probe.slot)].lines;
-  call->macro = &table.slots[size_t(probe.slot)];
-  call->nextLine = 0;
-  call->savedLocals.swap(s.localSymbols);
-  call->next.swap(table.callStack);
-  table.callStack.swap(call);
-
-  if (table.spareLocals.empty()) {
-    s.localSymbols = createSymbols(a, "Local labels for Macros");
-  } else {
-    s.localSymbols = takeLast(table.spareLocals);
-    chargeSymbols(a, *s.localSymbols, "Local labels for Macros");
-  }
-  s.macroDepth = int16_t(s.macroDepth + 1);
-}
-
-bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
-  AssemblerState& s = a.state;
-  MacroCall* call = s.macroTable->callStack.get();
-  if (!call) {
-    reportError(a, SYSTEM_ERROR);
-    return false;
-  }
-  if (!call->body || call->nextLine >= call->body->size()) {
-    endMacroCall(a);
-    return false;
-  }
-  const std::string& stored = (*call->body)[call->nextLine];
-  const MacroSlot& macro = *call->macro;
-  // (The macro's own lines have a shape each, which fits the line.)
-  const bool own = &macro.lines == call->body;
-  const LineShape* shape = own || call->nextLine < macro.shapes.size() ? &macro.shapes[call->nextLine] : nullptr;
-  row = UNKNOWN_ROW;
-  std::string& line = ownLine(s);
-  // While label and operation hold no reference, only the operand changes.
-  const bool plain =
-      s.skipDepth == 0 && shape && shape->plainHead && (own || shape->operandStart <= stored.size());
-  if (s.skipDepth > 0) {
-    line = stored;
-  } else if (own) {
-    substituteLine(a, line, stored, macro.references.data() + shape->firstReference, shape->referenceCount);
-  } else {
-    // Lines of another body, laid out as the shapes of this one say.
-    std::vector<ArgumentReference> references;
-    noteReferences(stored, plain ? shape->operandStart : 0, references);
-    substituteLine(a, line, stored, references.data(), references.size());
-  }
-  if (plain) {
-    // (The fields lie where the shape says: the text before the operand
-    // is as stored.)
-    const char* whole = line.data();
-    view.label = std::string_view(whole, shape->operationStart - 1);
-    view.operation = std::string_view(whole + shape->operationStart, shape->operandStart - 1 - shape->operationStart);
-    auto [first, length] = trimBlanks(line, shape->operandStart, line.size());
-    view.operand = std::string_view(whole + first, length);
-    row = shape->directiveRow;
-  } else {
-    view = splitLine(line);
-  }
-  if (a.observer) a.observer->macroLine(call->nextLine, currentLine(s));
-  // Past this line before it runs: a DO remembers the line after it, and a
-  // nested call or EXITM finds the frame already advanced.
-  call->nextLine += 1;
-  return true;
-}
-
-void endMacroCall(Assembler& a) {
-  AssemblerState& s = a.state;
-  MacroTable& table = *s.macroTable;
-  if (!table.callStack) {
-    reportError(a, SYSTEM_ERROR);
-    return;
-  }
-  if (s.localSymbols && !s.localSymbols->pendingRefs.empty()) resolveForwardRefs(a, *s.localSymbols);
-  if (s.localSymbols) releaseMemory(a, s.localSymbols->charged);
-  keepSpare(table.spareLocals, std::move(s.localSymbols));
-
-  std::unique_ptr<MacroCall> call = std::move(table.callStack);
-  s.localSymbols.swap(call->savedLocals);
-  s.macroDepth = int16_t(s.macroDepth - 1);
-  s.ifDepth = call->savedIfDepth;
-
-  if (table.argumentStack) {
-    std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
-    releaseMemory(a, argumentsCharge(*arguments));
-    table.argumentStack.swap(arguments->next);
-    keepSpare(table.spareArguments, std::move(arguments));
-  }
-  releaseMemory(a, CALL_CHARGE);
-  table.callStack.swap(call->next);
-  keepSpare(table.spareCalls, std::move(call));
-  if (a.observer) a.observer->macroEnded();
-}
-
-namespace {
-
 // The steps both kinds of reference begin with: without a call in progress
 // "Not inside a macro", for 0 the argument count, for a negative number
 // "Negative parameter number". Returns the text when one of them settles the
@@ -278,10 +105,6 @@ namespace {
   arguments = record;
   return nullptr;
 }
-
-}  // namespace
-
-namespace {
 
 // Where the text of argument n (1 to arguments.count) lies in the operand.
 void locateArgument(MacroArguments& arguments, int16_t n) {
@@ -366,7 +189,181 @@ bool valueView(Assembler& a, int16_t n, char (&digits)[16], std::string_view& te
   return true;
 }
 
+// Appends the text of the reference @n (state 1) or @@n (state 2), if it has
+// one, to a line being substituted. A call that passes its argument on
+// several times over makes every nested call's line longer by that factor,
+// so the line is held to what is left of the run's memory as it grows,
+// before the call that would store it is charged.
+void appendReference(Assembler& a, std::string& line, int state, int16_t n) {
+  std::string_view inserted;
+  char digits[16];
+  if (!(state == 1 ? argumentView(a, n, inserted) : valueView(a, n, digits, inserted))) return;
+  if (int64_t(line.size() + inserted.size()) > a.io.memoryLimit - a.memoryUsed) [[unlikely]]
+    outOfMemory(a, "Macro calls");
+  line.append(inserted);
+}
+
+// Writes stored to line with its argument references replaced, keeping the text before the first
+// reference when line holds it from an earlier build. Before each reference sourceLine views what is
+// built so far: a message about the reference shows that while lineInSource is set.
+void substituteLine(Assembler& a, std::string& line, const std::string& stored, const ArgumentReference* references,
+                    size_t count) {
+  size_t copied = count != 0 ? references[0].start : stored.size();
+  if (line.size() < copied) line.assign(stored, 0, copied);
+  line.resize(copied);
+  for (const ArgumentReference& reference : std::span(references, count)) {
+    if (reference.start > copied) line.append(stored.data() + copied, reference.start - copied);
+    a.state.sourceLine = line;
+    appendReference(a, line, reference.value ? 2 : 1, reference.n);
+    copied = reference.start + reference.length;
+  }
+  if (copied < stored.size()) line.append(stored.data() + copied, stored.size() - copied);
+}
+
 }  // namespace
+
+void callMacro(Assembler& a, std::string_view name, std::string_view operand, int slot) {
+  AssemblerState& s = a.state;
+  MacroTable& table = *s.macroTable;
+  MacroProbe probe = slot >= 0 ? MacroProbe{MacroProbe::Found, slot} : probeMacro(table, name);
+  if (probe.outcome != MacroProbe::Found) {
+    reportError(a, probe.outcome == MacroProbe::Free ? MACRO_NOT_DEFINED : MACRO_TABLE_FULL, "%.*s",
+                int(name.size()), name.data());
+    return;
+  }
+  // Expansions nested this deep can only come from a macro that calls itself
+  // without end; the depth counter must not wrap round to "no expansion".
+  if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
+  if (a.observer) a.observer->macroCalled(name, s.sourceName, s.lineNumber, columnIn(currentLine(s), name));
+
+  std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
+  arguments->operandText.append(operand);
+  chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
+  // Every comma cuts, brackets and quotes or not; a piece that is no valid
+  // expression simply stores what the evaluator makes of it.
+  // Without square brackets the pieces are also the argument texts (blanks
+  // around them dropped), so their places are noted on the way.
+  const bool plainPieces = common::findFirstOf(operand.data(), operand.size(), '[', ']') == operand.size();
+  if (!operand.empty()) {
+    size_t start = 0;
+    while (size_t(arguments->count) < MAX_ARGUMENTS) {
+      const size_t end = start + common::findFirstOf(operand.data() + start, operand.size() - start, ',');
+      arguments->values[size_t(arguments->count)] = evaluateExpression(a, operand.substr(start, end - start));
+      if (plainPieces) {
+        auto [first, length] = trimBlanks(operand, start, end);
+        size_t k = size_t(arguments->count);
+        arguments->textStart[k] = uint32_t(first);
+        arguments->textLength[k] = uint32_t(length);
+        arguments->textKnown = uint16_t(arguments->textKnown | (1u << k));
+      }
+      arguments->count = int16_t(arguments->count + 1);
+      if (end == operand.size()) break;
+      start = end + 1;
+    }
+  }
+  // (Records off the stacks link to nothing: pushing and popping swap pointers.)
+  arguments->next.swap(table.argumentStack);
+  table.argumentStack.swap(arguments);
+
+  chargeMemory(a, CALL_CHARGE, "Macro calls");
+  std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
+  call->savedIfDepth = s.ifDepth;
+  call->body = &table.slots[size_t(probe.slot)].lines;
+  call->macro = &table.slots[size_t(probe.slot)];
+  call->nextLine = 0;
+  call->savedLocals.swap(s.localSymbols);
+  call->next.swap(table.callStack);
+  table.callStack.swap(call);
+
+  if (table.spareLocals.empty()) {
+    s.localSymbols = createSymbols(a, "Local labels for Macros");
+  } else {
+    s.localSymbols = takeLast(table.spareLocals);
+    chargeSymbols(a, *s.localSymbols, "Local labels for Macros");
+  }
+  s.macroDepth = int16_t(s.macroDepth + 1);
+}
+
+bool nextMacroLine(Assembler& a, StatementView& view, int& row) {
+  AssemblerState& s = a.state;
+  MacroCall* call = s.macroTable->callStack.get();
+  if (!call) {
+    reportError(a, SYSTEM_ERROR);
+    return false;
+  }
+  if (!call->body || call->nextLine >= call->body->size()) {
+    endMacroCall(a);
+    return false;
+  }
+  const std::string& stored = (*call->body)[call->nextLine];
+  MacroSlot& macro = *call->macro;
+  // (The macro's own lines have a shape each, which fits the line and keeps it as built last.)
+  const bool own = &macro.lines == call->body;
+  LineShape* shape = own || call->nextLine < macro.shapes.size() ? &macro.shapes[call->nextLine] : nullptr;
+  row = UNKNOWN_ROW;
+  s.lineInSource = own && s.skipDepth == 0;
+  std::string& line = s.lineInSource ? shape->expanded : s.lineBuffer;
+  if (line.capacity() > 256 && s.lineInSource) line = std::string();  // (kept short: memory counts no copy)
+  // While label and operation hold no reference, only the operand changes.
+  const bool plain =
+      s.skipDepth == 0 && shape && shape->plainHead && (own || shape->operandStart <= stored.size());
+  if (s.skipDepth > 0) {
+    line = stored;
+  } else if (own) {
+    substituteLine(a, line, stored, macro.references.data() + shape->firstReference, shape->referenceCount);
+  } else {
+    // Lines of another body, laid out as the shapes of this one say.
+    std::vector<ArgumentReference> references;
+    noteReferences(stored, plain ? shape->operandStart : 0, references);
+    line.clear();
+    substituteLine(a, line, stored, references.data(), references.size());
+  }
+  s.sourceLine = line;
+  if (plain) {
+    // (The fields lie where the shape says: the text before the operand is as stored.)
+    const char* whole = line.data();
+    view.label = std::string_view(whole, shape->operationStart - 1);
+    view.operation = std::string_view(whole + shape->operationStart, shape->operandStart - 1 - shape->operationStart);
+    auto [first, length] = trimBlanks(line, shape->operandStart, line.size());
+    view.operand = std::string_view(whole + first, length);
+    row = shape->directiveRow;
+  } else {
+    view = splitLine(line);
+  }
+  if (a.observer) a.observer->macroLine(call->nextLine, currentLine(s));
+  // Past this line before it runs: a DO remembers the line after it, and a
+  // nested call or EXITM finds the frame already advanced.
+  call->nextLine += 1;
+  return true;
+}
+
+void endMacroCall(Assembler& a) {
+  AssemblerState& s = a.state;
+  MacroTable& table = *s.macroTable;
+  if (!table.callStack) {
+    reportError(a, SYSTEM_ERROR);
+    return;
+  }
+  if (s.localSymbols && !s.localSymbols->pendingRefs.empty()) resolveForwardRefs(a, *s.localSymbols);
+  if (s.localSymbols) releaseMemory(a, s.localSymbols->charged);
+  keepSpare(table.spareLocals, std::move(s.localSymbols));
+
+  std::unique_ptr<MacroCall> call = std::move(table.callStack);
+  s.localSymbols.swap(call->savedLocals);
+  s.macroDepth = int16_t(s.macroDepth - 1);
+  s.ifDepth = call->savedIfDepth;
+
+  if (table.argumentStack) {
+    std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
+    releaseMemory(a, argumentsCharge(*arguments));
+    table.argumentStack.swap(arguments->next);
+    keepSpare(table.spareArguments, std::move(arguments));
+  }
+  releaseMemory(a, CALL_CHARGE);
+  table.callStack.swap(call->next);
+  keepSpare(table.spareCalls, std::move(call));
+  if (a.observer) a.observer->macroEnded();
+}
 
 const std::string* argumentText(Assembler& a, int16_t n) {
   std::string_view text;

@@ -39,6 +39,7 @@ struct LineShape {
   uint32_t referenceCount = 0;
   bool plainHead = false;      // no "@" in label or operation
   int16_t directiveRow = -1;  // the operation's directive row, when plainHead
+  std::string expanded;       // the line as built last, which the next build begins from
 };
 
 struct MacroSlot {
@@ -68,7 +69,7 @@ struct MacroCall {
   // The body being replayed (macro's lines, unless a LOOP sent the call back
   // into an enclosing expansion's) and the index of its next line.
   const std::vector<std::string>* body = nullptr;
-  const MacroSlot* macro = nullptr;  // the shapes and references of the body's lines
+  MacroSlot* macro = nullptr;  // the shapes and references of the body's lines
   size_t nextLine = 0;
   std::unique_ptr<MacroCall> next;  // the enclosing expansion
 };

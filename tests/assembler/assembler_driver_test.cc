@@ -1,6 +1,7 @@
 // The command line, the run's completion, the error block format, the source
 // reader with include files, and the label scope rules.
 
+#include <cctype>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -251,6 +252,22 @@ TEST(Reader, EofOperationEndsTheFileAndItsLabelIsNotDefined) {
   EXPECT_EQ(std::string::npos, result.files["s.SYM"].find("B\t"));
   EXPECT_EQ(std::string::npos, result.files["s.SYM"].find("C\t"));
   EXPECT_NE(std::string::npos, result.files["s.SYM"].find("A\t"));
+}
+
+TEST(Reader, OnlyEofInEitherCaseEndsTheFileAlsoInAFalseBranch) {
+  // Every byte that leaves the line whole, in each place of the name.
+  for (size_t place = 0; place < 3; ++place) {
+    for (int c = 0x21; c < 0x100; ++c) {
+      if (c == ';' || c == '"' || c == 0x7F) continue;
+      std::string op = "EOF";
+      op[place] = char(c);
+      const bool ends = std::toupper(c) == "EOF"[place];
+      SCOPED_TRACE(op);
+      // (A name that is no EOF may be an instruction, such as EOR.)
+      EXPECT_EQ(ends, !hexBytes(assemble(" DB 1\n " + op + "\n DB 2\n").object).ends_with("02"));
+      EXPECT_EQ(ends ? "01" : "01 02", hexBytes(assemble(" DB 1\n IF 0\n " + op + "\n ENDIF\n DB 2\n").object));
+    }
+  }
 }
 
 TEST(Include, NestedFilesReturnInOrderWithTheirOwnNamesAndLineNumbers) {

@@ -52,6 +52,10 @@ TEST(MacroCall, ArgumentReferences) {
       {"a reference may give the operation", "M MACRO\n @1 @2\n ENDM\n M DB,9\n M LDA,#1\n", "09 A9 01"},
       {"an argument with a blank splits the line anew",
        "M MACRO\n @1\n ENDM\n M [DB 3]\n M [ LDA  #4 ]\n", "03 A9 04"},
+      {"each expansion of a line begins anew from the stored line",
+       "M MACRO\n DB @1,@@1\n@2 DB 5\n ENDM\n M 100,X\n M 2\n M 30,YY\n", "64 64 05 02 02 05 1E 1E 05"},
+      {"a line of a call inside its own expansion is built anew",
+       "R MACRO\n DB @1,@@1\n IF @@1\n R @@1-1\n ENDIF\n ENDM\n R 2\n", "02 02 01 01 00 00"},
   };
   for (const ByteCase& c : cases) expectBytes(c);
 }
