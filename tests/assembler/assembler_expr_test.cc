@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <sstream>
 #include <string>
@@ -488,7 +489,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
     std::string operand;
     size_t length = 1 + next() % 7;
     for (size_t i = 0; i < length; ++i) operand += pieces[next() % pieces.size()];
-    a.state.radix = next() % 2 ? 10 : 16;
+    a.state.radix = std::array<int16_t, 4>{2, 8, 10, 16}[next() % 4];  // every radix RADIX sets
     a.state.swapAngleOperators = int16_t(next() % 2);
     a.state.noForwardGlobal = int16_t(next() % 4 == 0);
     a.state.noForwardLocal = int16_t(next() % 4 == 0);
