@@ -108,4 +108,15 @@ struct Platform {
 [[nodiscard]] void* allocateZeroed(size_t size);
 void releaseZeroed(void* memory, size_t size);
 
+// The memory of a growing table. A block of 2 MB or more is mapped by the
+// system, aligned to and rounded up to 2 MB, with large pages asked for: a
+// table of megabytes would otherwise take a page fault for each 4 KB it
+// fills and an address translation miss on most lookups. A smaller block
+// comes from malloc. resizeBlock takes the block of oldBytes (null and 0 for
+// none) to one of at least bytes, which it sets to the size given, and keeps
+// the contents; null when there is no memory, the old block then kept.
+[[nodiscard]] void* resizeBlock(void* block, size_t oldBytes, size_t& bytes);
+// Frees a block of the size resizeBlock gave it.
+void releaseBlock(void* block, size_t bytes);
+
 }  // namespace platform

@@ -18,7 +18,7 @@
 
 #include "assembler/core/assembler_state.h"
 #include "common/ascii_case.h"
-#include "common/growing_array.h"
+#include "platform/growing_array.h"
 
 namespace karvelo {
 
@@ -142,12 +142,12 @@ class SymbolTable {
   // The rest of find, past the slot the hash points to.
   [[gnu::noinline]] int32_t* findFurther(std::string_view name, uint32_t hash);
 
-  common::GrowingArray<uint32_t> records_;  // in order of definition
-  size_t count_ = 0;                        // records in records_
+  platform::GrowingArray<uint32_t> records_;  // in order of definition
+  size_t count_ = 0;                          // records in records_
   // 0 = free, otherwise a record's index hash (high half) and its offset + 1
   // (low half): a probe passes over the names of other hashes without
   // looking at their records, which a large table has to fetch from memory.
-  common::GrowingArray<uint64_t> index_;
+  platform::GrowingArray<uint64_t> index_;
   size_t indexMask_ = 0;  // the size of index_ less one
   [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
     return uint64_t(hash) << 32 | uint64_t(record + 1);

@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "common/file_names.h"
@@ -394,5 +397,43 @@ void* allocateZeroed(size_t size) {
 }
 
 void releaseZeroed(void* memory, size_t size) { ::munmap(memory, size); }
+
+namespace {
+constexpr size_t LARGE_PAGE = size_t(2) << 20;
+}
+
+void* resizeBlock(void* block, size_t oldBytes, size_t& bytes) {
+  if (bytes < LARGE_PAGE) return std::realloc(block, bytes);
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  bytes = (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  // One large page more than needed, so that an aligned stretch can be cut
+  // out of it.
+  auto* mapped = static_cast<char*>(
+      ::mmap(nullptr, bytes + LARGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  if (mapped == MAP_FAILED) return nullptr;
+  char* aligned = mapped + (-reinterpret_cast<uintptr_t>(mapped) & (LARGE_PAGE - 1));
+  if (aligned != mapped) ::munmap(mapped, aligned - mapped);
+  ::munmap(aligned + bytes, mapped + LARGE_PAGE - aligned);
+  ::madvise(aligned, bytes, MADV_HUGEPAGE);  // only a hint: without it, small pages
+  if (oldBytes >= LARGE_PAGE) {
+    // A mapped block moves over with its pages, which stay where they are.
+    if (::mremap(block, oldBytes, oldBytes, MREMAP_MAYMOVE | MREMAP_FIXED, aligned) == MAP_FAILED) {
+      ::munmap(aligned, bytes);
+      return nullptr;
+    }
+  } else if (block != nullptr) {
+    std::memcpy(aligned, block, oldBytes);
+    std::free(block);
+  }
+  return aligned;
+}
+
+void releaseBlock(void* block, size_t bytes) {
+  if (bytes >= LARGE_PAGE) {
+    ::munmap(block, bytes);
+  } else {
+    std::free(block);
+  }
+}
 
 }  // namespace platform

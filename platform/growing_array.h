@@ -1,21 +1,24 @@
 #pragma once
-// An array of plain values that grows with realloc. Once it is large, the
-// system moves it to its new place instead of copying it, so a table that
-// grows to megabytes touches its memory about once (a std::vector copies
-// everything into each new block, and every fresh page costs a fault).
+// An array of plain values that grows fourfold. A small array lives in
+// malloc's heap; a large one in memory the system maps (see resizeBlock), so
+// a table that grows to megabytes is moved to its new place, not copied, and
+// takes its memory in large pages.
 
+#include <bit>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
 
-namespace common {
+#include "platform/platform.h"
+
+namespace platform {
 
 template <typename T>
 class GrowingArray {
   static_assert(std::is_trivially_copyable_v<T>, "the values are moved as bytes");
+  static_assert(std::has_single_bit(sizeof(T)) && sizeof(T) <= 16, "a block holds whole values");
 
  public:
   GrowingArray() = default;
@@ -24,12 +27,12 @@ class GrowingArray {
   GrowingArray(GrowingArray&& other) noexcept { take(other); }
   GrowingArray& operator=(GrowingArray&& other) noexcept {
     if (this != &other) {
-      std::free(data_);
+      releaseBlock(data_, capacity_ * sizeof(T));
       take(other);
     }
     return *this;
   }
-  ~GrowingArray() { std::free(data_); }
+  ~GrowingArray() { releaseBlock(data_, capacity_ * sizeof(T)); }
 
   [[nodiscard]] T* data() { return data_; }
   [[nodiscard]] const T* data() const { return data_; }
@@ -75,10 +78,11 @@ class GrowingArray {
       if (capacity > std::numeric_limits<size_t>::max() / 4 / sizeof(T)) throw std::bad_alloc();
       capacity *= 4;
     }
-    void* moved = std::realloc(data_, capacity * sizeof(T));
+    size_t bytes = capacity * sizeof(T);
+    void* moved = resizeBlock(data_, capacity_ * sizeof(T), bytes);
     if (!moved) throw std::bad_alloc();
     data_ = static_cast<T*>(moved);
-    capacity_ = capacity;
+    capacity_ = bytes / sizeof(T);
   }
   void take(GrowingArray& other) {
     data_ = other.data_;
@@ -93,4 +97,4 @@ class GrowingArray {
   size_t capacity_ = 0;
 };
 
-}  // namespace common
+}  // namespace platform
