@@ -87,6 +87,14 @@ WC = Tool("wc -l", lambda b: ["wc", "-l", "karvelo.asm"], None)
 # (in the LF form's directory), so that the two forms are compared in turns.
 KARVELO_LF = Tool("karvelo LF", lambda b: [own(b, "karvelo"), "karvelo.asm", "karvelo.bin"], None)
 
+# karvelo on the smallest labels workload of the same form, timed again in the
+# rounds of each larger one (in the smallest one's directory), so that the time
+# per label is compared in turns. It takes as many runs as a workload of its
+# own would.
+KARVELO_FEWEST = Tool("karvelo fewest labels",
+                      lambda b: [own(b, "karvelo"), "karvelo.asm", "karvelo.bin"], None)
+REFERENCES = (WC, KARVELO_LF, KARVELO_FEWEST)
+
 
 class Result:
     def __init__(self, tool):
@@ -268,7 +276,9 @@ def keep_busy(seconds):
 def time_in_rounds(results, cwd, args):
     """Replaces the check run's time of every timed tool by its timed runs."""
     timed = [r for r in results if getattr(r, "timed", False)]
-    scale = run_scale(min((r.times[0] for r in timed if r.tool is not WC), default=1.0))
+    scale = run_scale(min((r.times[0] for r in timed if r.tool not in (WC, KARVELO_FEWEST)),
+                          default=1.0))
+    scales = {id(r): run_scale(r.times[0]) if r.tool is KARVELO_FEWEST else scale for r in timed}
     for r in timed:
         r.times = []
     processors = round_processors()
@@ -287,7 +297,7 @@ def time_in_rounds(results, cwd, args):
             for r in timed[turn:] + timed[:turn]:
                 keep_busy(WARM_UP_SECONDS)
                 argv = r.tool.command(args.bin)
-                times = time_runs(argv, r.cwd or cwd, runs * scale,
+                times = time_runs(argv, r.cwd or cwd, runs * scales[id(r)],
                                   os.path.join(cwd, r.tool.slug + ".json"))
                 if times is None:
                     r.status, r.reason = "failed", "failed while being timed"
@@ -453,10 +463,11 @@ def reference_image(code_dir, args):
     return None, None
 
 
-def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=None):
+def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=None, fewest=None):
     """Writes program into directory, with CR LF line ends when crlf is set,
     and measures every assembler on it; lf is the Section of the LF form, if it
-    was measured. Returns a Section."""
+    was measured, and fewest that of the smallest labels workload of the same
+    form, for a larger one. Returns a Section."""
     written = workloads.write_workload(program, directory, crlf)
     results = measure_tools(ASSEMBLERS, directory, args, written.unsupported)
     if w.name == "lines":
@@ -467,6 +478,12 @@ def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=Non
         log("   karvelo on the LF form")
         r = measure(KARVELO_LF, lf.directory, args)
         r.cwd = lf.directory
+        results.append(r)
+    if fewest is not None and any(r.tool.name == "karvelo" and r.status == "ok"
+                                  for r in fewest.results):
+        log("   karvelo on %s" % fewest.name)
+        r = measure(KARVELO_FEWEST, fewest.directory, args)
+        r.cwd = fewest.directory
         results.append(r)
     log("   timing")
     time_in_rounds(results, directory, args)
@@ -481,6 +498,8 @@ def run_assembler_workload(w, program, name, directory, args, crlf=False, lf=Non
             r.status, r.check = "reference", "%d lines" % written.lines
         if r.tool is KARVELO_LF and r.status == "ok":
             r.status, r.check = "reference", "the LF form, timed in these rounds"
+        if r.tool is KARVELO_FEWEST and r.status == "ok":
+            r.status, r.check = "reference", "%s, timed in these rounds" % fewest.name
         if r.tool.name == "karvelo" and r.status == "ok" and args.callgrind:
             log("   karvelo under callgrind")
             r.instructions = count_instructions(r.tool.command(args.bin), directory,
@@ -559,7 +578,7 @@ def goals(sections):
         if k is None:
             continue
         peers = [r for r in sec.results if r.status == "ok" and r.median and
-                 r.tool.name != "karvelo" and r.tool not in (WC, KARVELO_LF)]
+                 r.tool.name != "karvelo" and r.tool not in REFERENCES]
         if peers:
             fastest = min(peers, key=lambda r: r.median)
             ratio = fastest.median / k.median
@@ -582,15 +601,18 @@ def goals(sections):
             ratio = k.median / w.median
             wc.append("%-18s %6.2fx  %s" % (sec.name, ratio, verdict(ratio <= 5)))
     for form in ("", "-crlf"):
-        sizes = {}
+        sizes, fewest = {}, {}
         for sec in sections:
             m = re.fullmatch(r"labels-(\d+)k" + form, sec.name)
             k = timed(sec, "karvelo")
             if m and k:
                 sizes[int(m.group(1)) * 1000] = k.median
+                fewest[int(m.group(1)) * 1000] = timed(sec, KARVELO_FEWEST.name)
         if len(sizes) > 1:
             small, large = min(sizes), max(sizes)
-            ratio = (sizes[large] / large) / (sizes[small] / small)
+            # (The smallest timed in the largest one's rounds when it was.)
+            small_time = fewest[large].median if fewest[large] else sizes[small]
+            ratio = (sizes[large] / large) / (small_time / small)
             labels.append("%-18s %6.2fx  %s" % ("%dk to %dk%s" % (small // 1000, large // 1000,
                                                                  form and " CR LF"),
                                                ratio, verdict(ratio <= 1.5)))
@@ -661,6 +683,7 @@ def main(argv):
     work = args.work or tempfile.mkdtemp(prefix="karvelo-bench-")
     os.makedirs(work, exist_ok=True)
     sections = []
+    fewest = {}  # the first labels workload's Section of each form (crlf or not)
     try:
         for w in workloads.workloads(args.quick):
             forms = [(w.name + ("-crlf" if f == "crlf" else ""), f == "crlf") for f in args.forms]
@@ -671,12 +694,15 @@ def main(argv):
             program = w.build()
             lf = None
             for name, crlf in forms:
+                labels = re.fullmatch(r"labels-\d+k", w.name) is not None
                 if crlf:
                     log("== %s" % name)
                 sec = run_assembler_workload(w, program, name, os.path.join(work, name), args,
-                                             crlf, lf)
+                                             crlf, lf, fewest.get(crlf) if labels else None)
                 if not crlf:
                     lf = sec
+                if labels:
+                    fewest.setdefault(crlf, sec)
                 sections.append(sec)
         if workloads.selected("delovan", args.workload):
             code_dir = os.path.join(work, "code")
