@@ -230,26 +230,29 @@ def measure(tool, cwd, args):
 
 
 # Timed runs are taken in rounds, each round running every tool of the
-# workload in turn on one processor, so that a machine whose speed drifts over
-# minutes, or whose processors run at different speeds from one moment to the
-# next (as those of a virtual machine do), slows all of them alike instead of
-# whichever tool happened to run then or there. The rounds go round the
-# processors the benchmark may use, and the tools take turns at going first.
+# workload in turn on one processor, RUNS_PER_ROUND runs each, so that a
+# machine whose speed drifts over minutes, or whose processors run at
+# different speeds from one second to the next (as those of a virtual machine
+# do, by up to twice), slows all of them alike instead of whichever tool
+# happened to run then or there. The rounds go round the processors the
+# benchmark may use, and the tools take turns at going first.
 #
 # A virtual processor that has been idle for a while can run at about half
 # speed for the next tenth of a second or so (its host has it on a busy core,
 # or at a low clock, until it has been busy for a while). Whichever tool ran
 # first after the idle spell would be timed slow, so the benchmark keeps the
-# processor busy for a moment before each tool's runs: the runner itself stays
-# on the round's processor and spins there.
+# processor busy for a moment before each round: the runner itself stays on
+# the round's processor and spins there, and the round's tools then follow
+# each other without a pause.
 RUNS_PER_ROUND = 2
 WARM_UP_SECONDS = 0.15
 
 # A workload whose fastest tool runs for a few milliseconds is timed more
 # often: one interruption moves such a run's time by as much as the run
 # itself takes, and a median of a handful of runs follows the machine's
-# moods. Every tool of the workload takes SHORT_RUN / (the fastest check
-# run's time, `wc -l` aside) times as many runs, up to MOST_SCALE times.
+# moods. Such a workload takes SHORT_RUN / (the fastest check run's time,
+# `wc -l` aside) times as many rounds, up to MOST_SCALE times, rather than
+# longer ones, so that its tools still take turns every few runs.
 SHORT_RUN = 0.05
 MOST_SCALE = 10
 
@@ -278,12 +281,15 @@ def time_in_rounds(results, cwd, args):
     timed = [r for r in results if getattr(r, "timed", False)]
     scale = run_scale(min((r.times[0] for r in timed if r.tool not in (WC, KARVELO_FEWEST)),
                           default=1.0))
-    scales = {id(r): run_scale(r.times[0]) if r.tool is KARVELO_FEWEST else scale for r in timed}
+    # (The fewest labels, a short run in the rounds of a longer workload, takes
+    # as many runs more in each round as its own workload would take rounds.)
+    more = {id(r): max(1, run_scale(r.times[0]) // scale) if r.tool is KARVELO_FEWEST else 1
+            for r in timed}
     for r in timed:
         r.times = []
     processors = round_processors()
     home = os.sched_getaffinity(0) if processors != [None] else None
-    left = args.runs
+    left = args.runs * scale
     round_number = 0
     try:
         while left > 0 and timed:
@@ -294,10 +300,10 @@ def time_in_rounds(results, cwd, args):
             round_number += 1
             if cpu is not None:
                 os.sched_setaffinity(0, {cpu})
+            keep_busy(WARM_UP_SECONDS)
             for r in timed[turn:] + timed[:turn]:
-                keep_busy(WARM_UP_SECONDS)
                 argv = r.tool.command(args.bin)
-                times = time_runs(argv, r.cwd or cwd, runs * scales[id(r)],
+                times = time_runs(argv, r.cwd or cwd, runs * more[id(r)],
                                   os.path.join(cwd, r.tool.slug + ".json"))
                 if times is None:
                     r.status, r.reason = "failed", "failed while being timed"
