@@ -85,8 +85,9 @@ void resetRecords(MacroCall& call) {
   return settled;
 }
 
-// Where the text of argument n (1 to arguments.count) lies in the operand.
-void locateArgument(MacroArguments& arguments, int16_t n) {
+// Where the text of argument n (1 to arguments.count) lies in the operand
+// (out of line: callMacro notes the places itself unless brackets cut).
+[[gnu::noinline]] void locateArgument(MacroArguments& arguments, int16_t n) {
   const std::string& operand = arguments.operandText;
   size_t i = 0;
   // Skip n - 1 commas outside square brackets.
