@@ -38,76 +38,56 @@ int64_t argumentsCharge(const MacroArguments& arguments) {
 }
 constexpr int64_t CALL_CHARGE = int64_t(sizeof(MacroCall));
 
-// Spare records are kept up to this many of each kind.
+// Spare records are kept up to this many calls' worth.
 constexpr size_t MAX_SPARES = 32;
 
-// The last record of spares, which holds one at least.
-template <typename P>
-P takeLast(std::vector<P>& spares) {
-  P record = std::move(spares.back());
-  spares.pop_back();
-  return record;
-}
-
-// A record from spares, or a new one.
-template <typename T>
-std::unique_ptr<T> takeSpare(std::vector<std::unique_ptr<T>>& spares) {
-  if (spares.empty()) return std::make_unique<T>();
-  return takeLast(spares);
-}
-
-// Empties a finished record, which endMacroCall has already unlinked. The
-// operand text keeps its room unless that grew large. (Values and places
-// count only as far as count and textKnown say; callMacro sets every field of
-// a call's record.)
-void resetRecord(MacroArguments& arguments) {
-  arguments.count = 0;
-  arguments.operandText.clear();
-  if (arguments.operandText.capacity() > 256) arguments.operandText = std::string();
-  arguments.textKnown = 0;
-}
-void resetRecord(MacroCall& /*call*/) {}
-// (A table keeps its room, as it shrinks when it had grown large.)
-void resetRecord(SymbolTable& table) {
-  if (!table.empty() || !table.pendingRefs.empty()) table.clear();
-  table.charged = 0;
-}
-
-// Keeps a finished record, emptied, for a later call.
-template <typename P>
-void keepSpare(std::vector<P>& spares, P record) {
-  if (!record || spares.size() >= MAX_SPARES) return;
-  resetRecord(*record);
-  spares.push_back(std::move(record));
+// Empties the records of a finished call, which endMacroCall has already
+// unlinked. The operand text keeps its room unless that grew large, and a
+// local table keeps its room, as it shrinks when it had grown large. (Values
+// and places count only as far as count and textKnown say; callMacro sets
+// every field of a call's record.)
+void resetRecords(MacroCall& call) {
+  if (MacroArguments* arguments = call.spareArguments.get()) {
+    arguments->count = 0;
+    arguments->operandText.clear();
+    if (arguments->operandText.capacity() > 256) arguments->operandText = std::string();
+    arguments->textKnown = 0;
+  }
+  if (SymbolTable* table = call.savedLocals.get()) {
+    if (!table->empty() || !table->pendingRefs.empty()) table->clear();
+    table->charged = 0;
+  }
 }
 
 // The steps both kinds of reference begin with: without a call in progress
 // "Not inside a macro", for 0 the argument count, for a negative number
 // "Negative parameter number". Returns the text when one of them settles the
 // reference; otherwise arguments is the innermost call's record (null when
-// the reference gives no text).
-[[gnu::always_inline]] inline const std::string* settleReference(Assembler& a, int16_t n,
-                                                                  MacroArguments*& arguments) {
-  arguments = nullptr;
-  MacroArguments* record = a.state.macroTable->argumentStack.get();
+// the reference gives no text). The settling steps are rare and kept out of
+// the loop that substitutes a line.
+[[gnu::noinline]] const std::string* settleRarely(Assembler& a, int16_t n, MacroArguments* record) {
   if (!record) {
     reportError(a, NOT_INSIDE_MACRO);
-    return nullptr;
-  }
-  if (n == 0) {
+  } else if (n == 0) {
     a.state.macroArgText = std::to_string(record->count);
     return &a.state.macroArgText;
-  }
-  if (n < 0) {
+  } else {
     reportError(a, NEGATIVE_PARAMETER);
-    return nullptr;
   }
-  arguments = record;
   return nullptr;
 }
+[[gnu::always_inline]] inline const std::string* settleReference(Assembler& a, int16_t n,
+                                                                  MacroArguments*& arguments) {
+  arguments = a.state.macroTable->argumentStack.get();
+  if (arguments && n > 0) return nullptr;
+  const std::string* settled = settleRarely(a, n, arguments);
+  arguments = nullptr;
+  return settled;
+}
 
-// Where the text of argument n (1 to arguments.count) lies in the operand.
-void locateArgument(MacroArguments& arguments, int16_t n) {
+// Where the text of argument n (1 to arguments.count) lies in the operand
+// (out of line: callMacro notes the places itself unless brackets cut).
+[[gnu::noinline]] void locateArgument(MacroArguments& arguments, int16_t n) {
   const std::string& operand = arguments.operandText;
   size_t i = 0;
   // Skip n - 1 commas outside square brackets.
@@ -236,7 +216,15 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   if (s.macroDepth == std::numeric_limits<int16_t>::max()) outOfMemory(a, "Macro calls");
   if (a.observer) a.observer->macroCalled(name, s.sourceName, s.lineNumber, columnIn(currentLine(s), name));
 
-  std::unique_ptr<MacroArguments> arguments = takeSpare(table.spareArguments);
+  std::unique_ptr<MacroCall> call = std::move(table.spareCalls);
+  if (call) {
+    table.spareCalls.swap(call->next);
+    --table.spareCount;
+  } else {
+    call = std::make_unique<MacroCall>();
+  }
+  std::unique_ptr<MacroArguments> arguments = std::move(call->spareArguments);
+  if (!arguments) arguments = std::make_unique<MacroArguments>();
   arguments->operandText.append(operand);
   chargeMemory(a, argumentsCharge(*arguments), "Macro calls");
   // Every comma cuts, brackets and quotes or not; a piece that is no valid
@@ -266,7 +254,6 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   table.argumentStack.swap(arguments);
 
   chargeMemory(a, CALL_CHARGE, "Macro calls");
-  std::unique_ptr<MacroCall> call = takeSpare(table.spareCalls);
   call->savedIfDepth = s.ifDepth;
   call->body = &table.slots[size_t(probe.slot)].lines;
   call->macro = &table.slots[size_t(probe.slot)];
@@ -275,10 +262,10 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
   call->next.swap(table.callStack);
   table.callStack.swap(call);
 
-  if (table.spareLocals.empty()) {
+  // (The local table of a spare call is now the current one.)
+  if (!s.localSymbols) {
     s.localSymbols = createSymbols(a, "Local labels for Macros");
   } else {
-    s.localSymbols = takeLast(table.spareLocals);
     chargeSymbols(a, *s.localSymbols, "Local labels for Macros");
   }
   s.macroDepth = int16_t(s.macroDepth + 1);
@@ -346,10 +333,9 @@ void endMacroCall(Assembler& a) {
   }
   if (s.localSymbols && !s.localSymbols->pendingRefs.empty()) resolveForwardRefs(a, *s.localSymbols);
   if (s.localSymbols) releaseMemory(a, s.localSymbols->charged);
-  keepSpare(table.spareLocals, std::move(s.localSymbols));
 
   std::unique_ptr<MacroCall> call = std::move(table.callStack);
-  s.localSymbols.swap(call->savedLocals);
+  s.localSymbols.swap(call->savedLocals);  // (which now holds the expansion's table)
   s.macroDepth = int16_t(s.macroDepth - 1);
   s.ifDepth = call->savedIfDepth;
 
@@ -357,11 +343,16 @@ void endMacroCall(Assembler& a) {
     std::unique_ptr<MacroArguments> arguments = std::move(table.argumentStack);
     releaseMemory(a, argumentsCharge(*arguments));
     table.argumentStack.swap(arguments->next);
-    keepSpare(table.spareArguments, std::move(arguments));
+    call->spareArguments = std::move(arguments);
   }
   releaseMemory(a, CALL_CHARGE);
   table.callStack.swap(call->next);
-  keepSpare(table.spareCalls, std::move(call));
+  if (table.spareCount < MAX_SPARES) {
+    resetRecords(*call);
+    call->next.swap(table.spareCalls);
+    table.spareCalls.swap(call);
+    ++table.spareCount;
+  }
   if (a.observer) a.observer->macroEnded();
 }
 

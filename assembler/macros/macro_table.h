@@ -71,7 +71,10 @@ struct MacroCall {
   const std::vector<std::string>* body = nullptr;
   MacroSlot* macro = nullptr;  // the shapes and references of the body's lines
   size_t nextLine = 0;
-  std::unique_ptr<MacroCall> next;  // the enclosing expansion
+  std::unique_ptr<MacroCall> next;  // the enclosing expansion (the next spare, while spare)
+  // While spare, the emptied arguments record and (in savedLocals) the local
+  // table of the finished call, which the next call takes with it.
+  std::unique_ptr<MacroArguments> spareArguments;
 };
 
 class MacroTable {
@@ -93,11 +96,11 @@ class MacroTable {
   // clear needs no probe while the table has too few names to be full along
   // any probe sequence.
   std::array<uint64_t, 64> nameFilter{};
-  // Records of finished calls, kept for the next calls so that a macro
-  // called thousands of times does not allocate and free them each time.
-  std::vector<std::unique_ptr<MacroArguments>> spareArguments;
-  std::vector<std::unique_ptr<MacroCall>> spareCalls;
-  std::vector<Owned<SymbolTable>> spareLocals;
+  // Records of finished calls (spareCount of them), kept for the next calls
+  // so that a macro called thousands of times does not allocate and free them
+  // each time.
+  std::unique_ptr<MacroCall> spareCalls;
+  size_t spareCount = 0;
 };
 
 // Where a name stands along its probe sequence: its slot, the first free slot
