@@ -62,12 +62,12 @@ constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   return finish(h);
 }
 
-// The index of a table has INDEX_START slots (8 KB) once it holds more than
+// The index of a table has INDEX_START slots (16 KB) once it holds more than
 // a few names: a table of a few dozen names then rarely has two that want the
 // same slot, whose lookups would take branches that are hard to guess. One of
 // a few names, as an include file's or a macro call's often is, has the
 // INDEX_FIRST slots that are cheaper to set up.
-constexpr size_t INDEX_FIRST = 64, INDEX_START = 1024, LARGE_INDEX = (size_t(1) << 19) / sizeof(uint32_t);
+constexpr size_t INDEX_FIRST = 64, INDEX_START = 4096, LARGE_INDEX = (size_t(1) << 19) / sizeof(uint32_t);
 
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
