@@ -75,13 +75,14 @@ struct Reader {
     Read r = relational(p);
     while (r.next && LEVELS[at(r.next)] == 1) {
       const unsigned char op = *r.next;
-      const Read w = relational(skipBlanks(r.next + 1));
+      const Read w = relational(r.next + 1);
       r = Read{w.next, op == '&' ? r.value & w.value : op == '|' ? r.value | w.value : r.value ^ w.value};
     }
     return r;
   }
 
-  // relational: ["<" | ">"] additive, without a comparison after it.
+  // relational: ["<" | ">"] additive, without a comparison after it; "<" or
+  // ">" after blanks is left to the full evaluator.
   [[gnu::always_inline]] Read relational(const unsigned char* p) {
     const unsigned char c = at(p);
     if (c != '<' && c != '>') {
@@ -147,7 +148,7 @@ struct Reader {
     const uint8_t kind = TERM_KINDS[at(p)];
     if (kind == OPEN_TERM) {
       if (++depth > MAX_DEPTH) return Read{};
-      const Read r = expression(skipBlanks(p + 1));
+      const Read r = expression(p + 1);
       --depth;
       return r.next && at(r.next) == ')' ? Read{r.next + 1, r.value} : Read{};
     }

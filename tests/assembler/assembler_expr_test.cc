@@ -535,7 +535,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
                            "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
                            "(UNDEF)", "(X-1)*2", "(X+2)~255", "(X)", "(X)|1", "(UNDEF+1)&7", "(X+1)/2",
                            "(M-10)-1", "LOOP-65535", "x+0", "X+3 *2", "X * 2 + 1\t", "- X", "<X +1", "(X+1 ) &7",
-                           "M -1*2 ~ !loc", "* - 1", "%11 /2"}) {
+                           "M -1*2 ~ !loc", "* - 1", "%11 /2", "X& 1", "( X)"}) {
     EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text).isSimple) << text;
     EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
   }
