@@ -137,7 +137,7 @@ struct Reader {
   // any blanks.
   [[gnu::always_inline]] Read primary(const unsigned char* p) {
     const uint8_t kind = TERM_KINDS[at(p)];
-    if (kind == LABEL_TERM) [[likely]] return label(p, p + 1, s.globalSymbols.get(), GLOBAL_USED);
+    if (kind == LABEL_TERM) [[likely]] return label(p, s.globalSymbols.get(), GLOBAL_USED);
     if (kind == DECIMAL_TERM) return number(p, s.radix);
     return kind == HEX_TERM ? number(skipBlanks(p + 1), 16) : otherPrimary(p);
   }
@@ -156,7 +156,7 @@ struct Reader {
       case BINARY_TERM: return number(skipBlanks(p + 1), 2);
       case LOCAL_TERM: {
         const unsigned char* const name = skipBlanks(p + 1);
-        return label(name, name, s.localSymbols.get(), LOCAL_USED);
+        return WORD_CHARACTERS[at(name)] ? label(name, s.localSymbols.get(), LOCAL_USED) : Read{};
       }
       case STAR_TERM: return Read{p + 1, s.locationCounter};
       case BLANK_TERM: return primary(skipBlanks(p));
@@ -179,17 +179,15 @@ struct Reader {
     return Read{p, int32_t(n)};
   }
 
-  // The word at p as a label of table, read on from word (p + 1 where p is
-  // known to be a word character); one not defined counts as 0 and adds
-  // forward (GLOBAL_USED or LOCAL_USED) to the result's forwards.
-  [[gnu::always_inline]] Read label(const unsigned char* p, const unsigned char* word, SymbolTable* table,
-                                    uint8_t forward) {
+  // The word at p (a word character) as a label of table; one not defined
+  // counts as 0 and adds forward (GLOBAL_USED or LOCAL_USED) to the result's
+  // forwards.
+  [[gnu::always_inline]] Read label(const unsigned char* p, SymbolTable* table, uint8_t forward) {
     // (An index that counts up to zero at the end: one step moves it and
     // tests for the end.)
-    ptrdiff_t i = word - end;
+    ptrdiff_t i = p + 1 - end;
     while (i != 0 && WORD_CHARACTERS[end[i]]) ++i;
-    word = end + i;
-    if (word == p) return Read{};
+    const unsigned char* const word = end + i;
     const int32_t* found =
         table ? table->find(std::string_view(reinterpret_cast<const char*>(p), size_t(word - p))) : nullptr;
     if (!found || *found == GLOBAL_FORWARD) {
