@@ -203,7 +203,7 @@ struct Reader {
 SimpleValue evaluateSimpleOperand(const AssemblerState& s, std::string_view text) {
   const unsigned char* const begin = reinterpret_cast<const unsigned char*>(text.data());
   Reader reader{s, begin + text.size()};
-  const Read r = reader.expression(reader.skipBlanks(begin));
+  const Read r = reader.expression(begin);
   reader.result.value = r.value;
   // (A NUL ends the full evaluator's text: one inside the text is left to it.)
   reader.result.isSimple = r.next == reader.end;
