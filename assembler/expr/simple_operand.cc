@@ -139,7 +139,7 @@ struct Reader {
     const uint8_t kind = TERM_KINDS[at(p)];
     if (kind == LABEL_TERM) [[likely]] return label(p, s.globalSymbols.get(), GLOBAL_USED);
     if (kind == DECIMAL_TERM) return number(p, s.radix);
-    return kind == HEX_TERM ? number(skipBlanks(p + 1), 16) : otherPrimary(p);
+    return kind == HEX_TERM ? number(p + 1, 16) : otherPrimary(p);
   }
 
   // The rest of primary (and the call that a text in parentheses is read
@@ -153,11 +153,8 @@ struct Reader {
       return r.next && at(r.next) == ')' ? Read{r.next + 1, r.value} : Read{};
     }
     switch (kind) {
-      case BINARY_TERM: return number(skipBlanks(p + 1), 2);
-      case LOCAL_TERM: {
-        const unsigned char* const name = skipBlanks(p + 1);
-        return WORD_CHARACTERS[at(name)] ? label(name, s.localSymbols.get(), LOCAL_USED) : Read{};
-      }
+      case BINARY_TERM: return number(p + 1, 2);
+      case LOCAL_TERM: return WORD_CHARACTERS[at(p + 1)] ? label(p + 1, s.localSymbols.get(), LOCAL_USED) : Read{};
       case STAR_TERM: return Read{p + 1, s.locationCounter};
       case BLANK_TERM: return primary(skipBlanks(p));
       case MINUS_TERM: {

@@ -486,7 +486,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   // The text stands alone, or sits inside a longer text, whose bytes after
   // it must not count.
   std::string around;
-  for (int round = 0; round < 40000; ++round) {
+  for (int round = 0; round < 50000; ++round) {
     std::string operand;
     size_t length = 1 + next() % 7;
     for (size_t i = 0; i < length; ++i) operand += pieces[next() % pieces.size()];
