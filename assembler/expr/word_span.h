@@ -19,17 +19,9 @@ constexpr std::array<bool, 256> buildWordCharacters() {
 }
 constexpr std::array<uint8_t, 256> buildDigitValues() {
   std::array<uint8_t, 256> values{};
-  for (size_t c = 0; c < 256; ++c) {
-    if (c >= '0' && c <= '9') {
-      values[c] = uint8_t(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      values[c] = uint8_t(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      values[c] = uint8_t(c - 'a' + 10);
-    } else {
-      values[c] = 99;
-    }
-  }
+  for (size_t c = 0; c < 256; ++c) values[c] = 99;
+  for (uint8_t c = 0; c < 10; ++c) values['0' + c] = c;
+  for (uint8_t c = 0; c < 6; ++c) values['A' + c] = values['a' + c] = uint8_t(10 + c);
   return values;
 }
 }  // namespace detail

@@ -461,7 +461,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
       "%101", "%2", "%", "$7B", "$FFFFFFFFF", "%11111111", "$0", "X", "x", "M", "LOOP", "UNDEF", "MARKER", "zero", "!loc", "!nope", "! loc", "*",
       "+", "-", "*", "/", "&", "|", "~", "(", ")", " ", "\t", "<", ">", "=", "^", "'", "\"A\"", ";", ",",
       "#", "\x9C" "P", "\x01", std::string(1, '\0'), ".", "_", "?", "-1", "--2", "(1)", "2/0", "<>", "<=",
-      ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-'), "/UNDEF"};
+      ">>", "< ", "<X", ">$1234", std::string(30, '('), std::string(30, ')'), std::string(30, '-'), "/UNDEF",
+      " *", "+ ", "\t/ ", " -", "!"};
   uint32_t seed = 20261222;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -485,7 +486,7 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   // The text stands alone, or sits inside a longer text, whose bytes after
   // it must not count.
   std::string around;
-  for (int round = 0; round < 40000; ++round) {
+  for (int round = 0; round < 50000; ++round) {
     std::string operand;
     size_t length = 1 + next() % 7;
     for (size_t i = 0; i < length; ++i) operand += pieces[next() % pieces.size()];
@@ -533,7 +534,8 @@ TEST_F(ExprTest, SimpleOperandsAgreeWithTheFullEvaluator) {
   for (const char* text : {"<X", ">X+1", "<X&>X", "X+3", " ( LOOP + 2 ) & 15 ", "-$10*2", "!loc|%11", "*-LOOP/2",
                            "M~1", "UNDEF+1", "!nope", "(X+2)&15", "((M-1)+(X))*2", "(<X+1)|1", ">(X+1)",
                            "(UNDEF)", "(X-1)*2", "(X+2)~255", "(X)", "(X)|1", "(UNDEF+1)&7", "(X+1)/2",
-                           "(M-10)-1", "LOOP-65535", "x+0"}) {
+                           "(M-10)-1", "LOOP-65535", "x+0", "X+3 *2", "X * 2 + 1\t", "- X", "<X +1", "(X+1 ) &7",
+                           "M -1*2 ~ !loc", "* - 1", "%11 /2", "X& 1", "( X)"}) {
     EXPECT_TRUE(karvelo::evaluateSimpleOperand(a.state, text).isSimple) << text;
     EXPECT_EQ(karvelo::evaluateExpression(a, text), karvelo::evaluateByDescent(a, text)) << text;
   }
