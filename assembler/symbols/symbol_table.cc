@@ -62,12 +62,12 @@ constexpr uint64_t MULTIPLIER = 0xFF51AFD7ED558CCDull;
   return finish(h);
 }
 
-// The index of a table has INDEX_START slots (16 KB) once it holds more than
+// The index of a table has INDEX_START slots (8 KB) once it holds more than
 // a few names: a table of a few dozen names then rarely has two that want the
 // same slot, whose lookups would take branches that are hard to guess. One of
 // a few names, as an include file's or a macro call's often is, has the
 // INDEX_FIRST slots that are cheaper to set up.
-constexpr size_t INDEX_FIRST = 64, INDEX_START = 4096, LARGE_INDEX = (size_t(1) << 19) / sizeof(uint32_t);
+constexpr size_t INDEX_FIRST = 64, INDEX_START = 1024;
 
 // What one table and one label cost against the run's memory limit: the
 // bucket array of a table, and a label's record with its name.
@@ -123,9 +123,15 @@ int symbolHash(std::string_view name) {
   const size_t mask = indexMask_;
   size_t slot = hash & mask;
   for (;;) {
-    const uint32_t entry = index_[slot];
+    const uint64_t entry = index_[slot];
     if (entry == 0) return slot;
-    if (hasKey(entry, hash, name.size()) && sameName(nameAt(recordOf(entry)), name.data(), name.size())) return slot;
+    if (hashOf(entry) == hash) {
+      const uint32_t* record = records_.data() + recordOf(entry);
+      if (record[LENGTH] == name.size() &&
+          sameName(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+        return slot;
+      }
+    }
     slot = (slot + 1) & mask;
   }
 }
@@ -135,52 +141,52 @@ int32_t* SymbolTable::find(std::string_view name) {
   const uint32_t hash = indexHash(name);
   // Most names are found in their own slot, written as they were defined:
   // that is looked at first, without anything that would need a call.
-  const uint32_t entry = index_[hash & indexMask_];
+  const uint64_t entry = index_[hash & indexMask_];
   if (entry == 0) return nullptr;
-  const size_t at = recordOf(entry);
-  if (hasKey(entry, hash, name.size()) && detail::sameBytes(nameAt(at), name.data(), name.size())) {
-    if (firstFound_ == 0) firstFound_ = entry;
-    return valueAt(at);
+  if (hashOf(entry) == hash) {
+    const size_t at = recordOf(entry);
+    const uint32_t* record = records_.data() + at;
+    if (record[LENGTH] == name.size() &&
+        detail::sameBytes(reinterpret_cast<const char*>(record + NAME), name.data(), name.size())) {
+      if (firstFound_ == 0) firstFound_ = uint32_t(at + 1);
+      return valueAt(at);
+    }
   }
   return findFurther(name, hash);
 }
 
 int32_t* SymbolTable::findFurther(std::string_view name, uint32_t hash) {
-  const uint32_t entry = index_[slotFor(name, hash)];
+  const uint64_t entry = index_[slotFor(name, hash)];
   if (entry == 0) return nullptr;
-  if (firstFound_ == 0) firstFound_ = entry;
+  if (firstFound_ == 0) firstFound_ = uint32_t(recordOf(entry) + 1);
   return valueAt(recordOf(entry));
 }
 
 void SymbolTable::grow() {
-  // The entries move within the index. Taken from the first free slot on,
-  // an entry never passes over one that has yet to move; those before it,
-  // which may have wrapped round from the end, are set aside and placed last.
+  // The entries move within the index (they carry their hashes: the records
+  // need not be looked at). Taken from the first free slot on, an entry
+  // never passes over one that has yet to move; those before it, which may
+  // have wrapped round from the end, are set aside and placed last.
   const size_t before = index_.size();
   const size_t size = before == 0 ? INDEX_FIRST : std::max(INDEX_START, before * 2);
   size_t start = 0;
   while (start < before && index_[start] != 0) ++start;
-  const std::vector<uint32_t> wrapped(index_.data(), index_.data() + start);
-  // An index of 512 KB or more gets room for four times its slots, which is
-  // mapped in large pages (see platform::resizeBlock): copied there from a
-  // small one, even its slots never written would take a fault each 4 KB.
-  if (size >= LARGE_INDEX) index_.reserve(4 * size);
-  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint32_t));
+  const std::vector<uint64_t> wrapped(index_.data(), index_.data() + start);
+  std::memset(index_.extend(size - before), 0, (size - before) * sizeof(uint64_t));
   indexMask_ = size - 1;
   growAt_ = uint32_t(size < INDEX_START ? INDEX_FIRST / 8 : size / 4 * 3);
-  uint32_t* const slots = index_.data();
-  const uint32_t* const records = records_.data();
-  const auto place = [slots, records, mask = size - 1](uint32_t entry) {
-    size_t slot = records[recordOf(entry) + HASH] & mask;
+  uint64_t* const slots = index_.data();
+  const auto place = [slots, mask = size - 1](uint64_t entry) {
+    size_t slot = hashOf(entry) & mask;
     while (slots[slot] != 0) slot = (slot + 1) & mask;
     slots[slot] = entry;
   };
   std::fill(slots, slots + start, 0);
   for (size_t slot = start + 1; slot < before; ++slot) {
-    const uint32_t entry = slots[slot];
+    const uint64_t entry = slots[slot];
     if (entry != 0) place(std::exchange(slots[slot], 0));
   }
-  for (const uint32_t entry : wrapped) place(entry);
+  for (const uint64_t entry : wrapped) place(entry);
 }
 
 int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& inserted) {
@@ -193,7 +199,6 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
     const size_t units = recordUnits(name.size());
     uint32_t* added = records_.extend(units);
     added[VALUE] = uint32_t(value);
-    added[HASH] = hash;
     added[LENGTH] = uint32_t(name.size());
     // The name, its last unit padded with zeros (one of eight to sixteen
     // bytes without a call).
@@ -206,7 +211,7 @@ int32_t* SymbolTable::findOrInsert(std::string_view name, int32_t value, bool& i
       std::memcpy(to, name.data(), name.size());
     }
     ++count_;
-    index_[slot] = uint32_t(record + 1);
+    index_[slot] = entryFor(hash, record);
   }
   return valueAt(recordOf(index_[slot]));
 }
@@ -216,13 +221,13 @@ void SymbolTable::clear() {
     if (index_.size() > 4 * INDEX_START && index_.size() > count_ * 8) {
       // A table that once held many labels shrinks again.
       index_.clear();
-      std::memset(index_.extend(INDEX_START), 0, INDEX_START * sizeof(uint32_t));
+      std::memset(index_.extend(INDEX_START), 0, INDEX_START * sizeof(uint64_t));
       indexMask_ = INDEX_START - 1;
       growAt_ = INDEX_START / 4 * 3;
     } else {
       size_t mask = index_.size() - 1;
       for (size_t record = 0; record < records_.size(); record += recordUnits(records_[record + LENGTH])) {
-        size_t slot = records_[record + HASH] & mask;
+        size_t slot = indexHash(nameOf(record)) & mask;
         while (index_[slot] != 0) {
           index_[slot] = 0;
           slot = (slot + 1) & mask;

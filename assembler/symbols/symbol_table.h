@@ -123,11 +123,11 @@ class SymbolTable {
   std::vector<ForwardRef> pendingRefs;
 
  private:
-  // A label is a record in records_: its value, its index hash, the length
-  // of its name and the name itself, padded to whole units. Labels are kept
-  // this small because a program may define hundreds of thousands, and a
-  // lookup finds the name next to the value.
-  static constexpr size_t VALUE = 0, HASH = 1, LENGTH = 2, NAME = 3;
+  // A label is a record in records_: its value, the length of its name and
+  // the name itself, padded to whole units (its index hash is in its index
+  // entry). Labels are kept this small because a program may define
+  // hundreds of thousands, and a lookup finds the name next to the value.
+  static constexpr size_t VALUE = 0, LENGTH = 1, NAME = 2;
   [[nodiscard]] static size_t recordUnits(size_t nameLength) { return NAME + (nameLength + 3) / 4; }
   [[nodiscard]] const char* nameAt(size_t record) const {
     return reinterpret_cast<const char*>(records_.data() + record + NAME);
@@ -136,11 +136,6 @@ class SymbolTable {
     return std::string_view(nameAt(record), records_[record + LENGTH]);
   }
   [[nodiscard]] int32_t* valueAt(size_t record) { return reinterpret_cast<int32_t*>(&records_[record + VALUE]); }
-  // Whether the record at entry has the given hash and name length.
-  [[nodiscard]] bool hasKey(uint32_t entry, uint32_t hash, size_t length) const {
-    const uint32_t* record = records_.data() + recordOf(entry);
-    return record[HASH] == hash && record[LENGTH] == length;
-  }
 
   [[gnu::noinline]] void grow();
   size_t slotFor(std::string_view name, uint32_t hash) const;
@@ -149,10 +144,16 @@ class SymbolTable {
 
   platform::GrowingArray<uint32_t> records_;  // in order of definition
   size_t count_ = 0;                          // records in records_
-  // 0 = free, otherwise a record's offset + 1.
-  platform::GrowingArray<uint32_t> index_;
+  // 0 = free, otherwise a record's index hash (high half) and its offset + 1
+  // (low half): a probe passes over the names of other hashes without
+  // looking at their records, which a large table has to fetch from memory.
+  platform::GrowingArray<uint64_t> index_;
   size_t indexMask_ = 0;  // the size of index_ less one
-  [[nodiscard]] static size_t recordOf(uint32_t entry) { return size_t(entry) - 1; }
+  [[nodiscard]] static uint64_t entryFor(uint32_t hash, size_t record) {
+    return uint64_t(hash) << 32 | uint64_t(record + 1);
+  }
+  [[nodiscard]] static uint32_t hashOf(uint64_t entry) { return uint32_t(entry >> 32); }
+  [[nodiscard]] static size_t recordOf(uint64_t entry) { return size_t(uint32_t(entry)) - 1; }
   // The record find found first since takeFirstFound (offset + 1, 0 for
   // none): "X = X+1" looks the same name up twice in a row.
   uint32_t firstFound_ = 0;
