@@ -255,8 +255,8 @@ void callMacro(Assembler& a, std::string_view name, std::string_view operand, in
 
   chargeMemory(a, CALL_CHARGE, "Macro calls");
   call->savedIfDepth = s.ifDepth;
-  call->body = &table.slots[size_t(probe.slot)].lines;
-  call->macro = &table.slots[size_t(probe.slot)];
+  call->macro = table.slots[size_t(probe.slot)].get();
+  call->body = &call->macro->lines;
   call->nextLine = 0;
   call->savedLocals.swap(s.localSymbols);
   call->next.swap(table.callStack);

@@ -37,9 +37,9 @@ MacroProbe probeMacro(const MacroTable& table, std::string_view name) {
   // Before the first definition the slots are not even made: all are free.
   if (table.slots.empty()) return {MacroProbe::Free, slot};
   for (int step = 0; step < MACRO_PROBES; ++step) {
-    const MacroSlot& entry = table.slots[size_t(slot)];
-    if (entry.name.empty()) return {MacroProbe::Free, slot};
-    if (common::equalsIgnoreCase(entry.name, name)) return {MacroProbe::Found, slot};
+    const MacroSlot* entry = table.slots[size_t(slot)].get();
+    if (!entry || entry->name.empty()) return {MacroProbe::Free, slot};
+    if (common::equalsIgnoreCase(entry->name, name)) return {MacroProbe::Found, slot};
     slot = (slot + step + 1) % MACRO_SLOTS;
   }
   return {MacroProbe::Full, -1};
@@ -49,7 +49,7 @@ MacroLookup lookupMacro(Assembler& a, std::string_view name, int* slot) {
   MacroTable& table = *a.state.macroTable;
   if (name.empty()) return MacroLookup::NotMacro;  // (see surelyNoMacro)
   MacroProbe probe{MacroProbe::Found, table.lastFound};
-  if (probe.slot < 0 || !common::equalsIgnoreCase(table.slots[size_t(probe.slot)].name, name)) {
+  if (probe.slot < 0 || !common::equalsIgnoreCase(table.slots[size_t(probe.slot)]->name, name)) {
     probe = probeMacro(table, name);
   }
   if (probe.outcome == MacroProbe::Found) {
@@ -98,7 +98,9 @@ void beginMacroDefinition(Assembler& a, std::string_view name) {
     return;
   }
   if (table.slots.empty()) table.slots.resize(MACRO_SLOTS);
-  MacroSlot& slot = table.slots[size_t(probe.slot)];
+  std::unique_ptr<MacroSlot>& held = table.slots[size_t(probe.slot)];
+  if (!held) held = std::make_unique<MacroSlot>();
+  MacroSlot& slot = *held;
   // A definition under an empty name leaves its slot free, so the slot can be
   // opened again; the new definition then replaces what was stored there.
   dropLines(a, slot);
@@ -123,7 +125,7 @@ void storeMacroLine(Assembler& a, std::string_view label, std::string_view opera
   line.reserve(label.size() + operation.size() + operand.size() + 2);
   line.append(label).append(1, '\t').append(operation).append(1, '\t').append(operand);
   chargeMemory(a, lineCharge(line), "Macros");
-  MacroSlot& slot = table.slots[size_t(table.currentSlot)];
+  MacroSlot& slot = *table.slots[size_t(table.currentSlot)];
   if (!table.hasLastLine) dropLines(a, slot);
   LineShape shape;
   shape.operationStart = uint32_t(label.size() + 1);

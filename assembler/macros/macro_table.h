@@ -83,7 +83,10 @@ class MacroTable {
   ~MacroTable();
   int16_t currentSlot = -1;    // slot whose definition is being stored, or -1
   bool hasLastLine = false;    // the open definition has stored a line
-  std::vector<MacroSlot> slots;  // MACRO_SLOTS entries once a definition was opened
+  // MACRO_SLOTS entries once a definition was opened, each made when a
+  // definition first takes it (null before): all 997 made at once would
+  // touch about 100 KB of fresh memory.
+  std::vector<std::unique_ptr<MacroSlot>> slots;
   int usedSlots = 0;             // slots that hold a name (no lookup is needed while 0)
   // The slot lookupMacro found last, or -1. A name, once defined, keeps its
   // slot for the rest of the run, so a name that equals this slot's is found

@@ -335,7 +335,7 @@ TEST_F(MacroTableTest, StoredLinesAreLabelOperationOperand) {
   karvelo::endMacroDefinition(a);
   int slot = -1;
   ASSERT_EQ(karvelo::lookupMacro(a, "m", &slot), karvelo::MacroLookup::Macro);
-  EXPECT_EQ((std::vector<std::string>{"L\tLDA\t#1", "\t\t"}), a.state.macroTable->slots[size_t(slot)].lines);
+  EXPECT_EQ((std::vector<std::string>{"L\tLDA\t#1", "\t\t"}), a.state.macroTable->slots[size_t(slot)]->lines);
 }
 
 TEST_F(MacroTableTest, ReferencesOutsideAMacro) {
