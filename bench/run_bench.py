@@ -276,6 +276,20 @@ def keep_busy(seconds):
         pass
 
 
+def round_order(timed, round_number):
+    """The order of one round's tools. They take turns at going first, but the
+    runs karvelo is compared with itself or with `wc -l` by (the reference
+    rows) follow karvelo's own at once, in turns with them: a round of a long
+    workload lasts many seconds, and the machine's speed moves within it."""
+    close = [r for r in timed if r.tool.name == "karvelo" or r.tool in REFERENCES]
+    first = round_number % len(close) if close else 0
+    units = [[r] for r in timed if r not in close]
+    if close:
+        units.insert(0, close[first:] + close[:first])
+    turn = round_number % len(units)
+    return [r for unit in units[turn:] + units[:turn] for r in unit]
+
+
 def time_in_rounds(results, cwd, args):
     """Replaces the check run's time of every timed tool by its timed runs."""
     timed = [r for r in results if getattr(r, "timed", False)]
@@ -296,12 +310,12 @@ def time_in_rounds(results, cwd, args):
             runs = min(RUNS_PER_ROUND, left)
             left -= runs
             cpu = processors[round_number % len(processors)]
-            turn = round_number % len(timed)
+            order = round_order(timed, round_number)
             round_number += 1
             if cpu is not None:
                 os.sched_setaffinity(0, {cpu})
             keep_busy(WARM_UP_SECONDS)
-            for r in timed[turn:] + timed[:turn]:
+            for r in order:
                 argv = r.tool.command(args.bin)
                 times = time_runs(argv, r.cwd or cwd, runs * more[id(r)],
                                   os.path.join(cwd, r.tool.slug + ".json"))
